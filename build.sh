@@ -1,0 +1,39 @@
+#!/bin/sh
+# ./build.sh run [options]  installs what is missing, builds, and starts the show in a window.
+# ./build.sh test           installs what is missing, builds, and runs every test, also under the
+#                           address and undefined-behaviour sanitizers.
+set -eu
+cd "$(dirname "$0")"
+here=$(pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+mode=${1:-run}
+[ $# -gt 0 ] && shift
+
+tools/install_deps.sh
+
+build() {  # build DIR [cmake options]
+  dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+case "$mode" in
+  run)
+    build build
+    # The show looks for its music next to where it runs; the build folder holds it.
+    cd build && exec ./tarvel "$@"
+    ;;
+  test)
+    build build
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    build build-sanitize -DTARVEL_SANITIZE=ON -DTARVEL_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+    ;;
+  *)
+    echo "usage: $here/build.sh run [show options] | $here/build.sh test" >&2
+    exit 2
+    ;;
+esac

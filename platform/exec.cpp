@@ -1,0 +1,54 @@
+// Running a program file from the current directory with posix_spawn: the path always carries
+// "./", so no search path is consulted, and the arguments go to it literally, without a shell.
+#include "platform/exec.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace tarvel {
+
+std::vector<std::string> SplitCommandLine(std::string_view cmdline) {
+  std::vector<std::string> args;
+  std::size_t i = 0;
+  while (i < cmdline.size()) {
+    while (i < cmdline.size() && cmdline[i] == ' ') ++i;
+    std::size_t j = i;
+    while (j < cmdline.size() && cmdline[j] != ' ') ++j;
+    if (j > i) args.emplace_back(cmdline.substr(i, j - i));
+    i = j;
+  }
+  return args;
+}
+
+int RunProgram(std::string_view program, std::string_view cmdline) {
+  // A name with a directory in it is refused: the program is looked for here only.
+  if (program.empty() || program.find('/') != std::string_view::npos) return 2;
+  const std::string path = "./" + std::string(program);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0)
+    return 2;
+
+  std::vector<std::string> args = SplitCommandLine(cmdline);
+  std::vector<char*> argv;
+  std::string arg0(program);
+  argv.push_back(arg0.data());
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 8;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 8;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
+  return 1;
+}
+
+}  // namespace tarvel

@@ -1,0 +1,66 @@
+// Program entry: choose the machine and the recorders from the command line, then run the show.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/recorders.h"
+#include "platform/run.h"
+#include "platform/runtime.h"
+#include "platform/signals.h"
+#include "show/options.h"
+#include "show/show.h"
+
+using namespace tarvel;
+
+namespace {
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "tarvel: %s\n%s", message.c_str(), UsageText());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  const Options& o = parsed.options;
+  if (o.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("tarvel %s\n", TARVEL_VERSION);
+    return 0;
+  }
+
+  InstallSignalHandlers();
+  auto machine = o.headless ? MakeHeadlessMachine() : MakeWindowMachine(o.window);
+  Run run(std::move(machine), Console(stdout, ::isatty(STDOUT_FILENO) == 1));
+
+  if (!o.trace_path.empty()) {
+    auto trace = MakeTraceWriter(o.trace_path);
+    if (!trace) return UsageError("cannot write the trace file " + o.trace_path);
+    run.AddObserver(std::move(trace));
+  }
+  if (o.snapshot_dir || !o.snapshot_at.empty()) {
+    const std::string dir = o.snapshot_dir.value_or("");
+    if (!dir.empty() && ::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
+      return UsageError("cannot create the snapshot directory " + dir + ": " +
+                        std::strerror(errno));
+    run.AddObserver(MakeSnapshotWriter(dir, o.snapshot_dir.has_value(), o.snapshot_at));
+  }
+  for (const ScheduledKey& k : o.keys) run.ScheduleKey(k.t_ms, k.key);
+
+  int code = 0;
+  try {
+    RunShow();
+  } catch (const HaltRequest& halt) {
+    code = halt.code;
+  }
+  run.Finish();
+  return code;
+}

@@ -1,0 +1,165 @@
+// Day 0: the tour's labels, its walk in and out, the values it leaves and its pacing.
+#include <gtest/gtest.h>
+
+#include "days/days.h"
+#include "days/frame_grabber.h"
+#include "platform/font8x8.h"
+#include "platform/graphics.h"
+#include "stage/stage_state.h"
+#include "test_support.h"
+
+namespace tarvel::testing {
+namespace {
+
+struct Label {
+  int x, y, colour;
+  const char* text;
+};
+
+constexpr Label kLabels[] = {
+    {450, 20, 12, "Informacje dla lamer\xA2w"},
+    {450, 30, 12, "Information for lame"},
+    {230, 180, 15, "<- NIEBO ->"},
+    {230, 190, 15, "<- SKY ->"},
+    {93, 50, 15, "<- SLONCE"},
+    {93, 60, 15, "<- SUN"},
+    {246, 410, 15, "TRAMPOLINA"},
+    {236, 420, 15, "DIVING-BOARD"},
+    {150, 440, 15, "<- TRAWA ->"},
+    {150, 450, 15, "<- GRASS ->"},
+    {500, 420, 15, "BASEN"},
+    {450, 430, 15, "SWIMMING POOL"},
+    {350, 220, 15, "CHMURA ->"},
+    {350, 230, 15, "CLOUD ->"},
+    {125, 405, 15, "<- LUDZIK"},
+    {125, 415, 15, "<- MAN"},
+};
+
+// Every set pixel of every glyph of the label shows in its colour; with `exact`, every unset one
+// does not (for labels over plain sky).
+void ExpectLabel(const Label& label, bool exact) {
+  const std::string text = label.text;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint8_t* glyph = Font8x8Glyph(static_cast<std::uint8_t>(text[i]));
+    for (int row = 0; row < 8; ++row)
+      for (int col = 0; col < 8; ++col) {
+        const bool set = (glyph[row] >> (7 - col)) & 1;
+        const int x = label.x + 8 * static_cast<int>(i) + col;
+        const int y = label.y + row;
+        if (set) {
+          EXPECT_EQ(GetPixel(x, y), label.colour)
+              << text << " char " << i << " at " << x << "," << y;
+        } else if (exact) {
+          EXPECT_NE(GetPixel(x, y), label.colour)
+              << text << " char " << i << " at " << x << "," << y;
+        }
+      }
+  }
+}
+
+class Day0Test : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    OpenGraphics();
+  }
+};
+
+TEST_F(Day0Test, LeavesTheTourStateAndPacesItselfByItsDelays) {
+  PlayDay0();
+  const StageState& s = Stage();
+  EXPECT_EQ(s.ManX, -30);
+  EXPECT_EQ(s.ManY, 385);
+  EXPECT_EQ(s.Step, 10);
+  EXPECT_EQ(s.Size, 30);
+  EXPECT_EQ(s.PropX, 230);
+  EXPECT_EQ(s.PropY, 370);
+  EXPECT_EQ(s.Aux, 50);
+  EXPECT_EQ(s.LegA, 10);
+  EXPECT_EQ(s.LegB, 12);
+  EXPECT_EQ(s.SavedImage, nullptr);
+  EXPECT_EQ(GetColor(), 2);
+  // Backdrop 75, labels 1000, walk in 9 x 300, standing 6500, step up 300, walk out 9 x 300.
+  EXPECT_EQ(recorder().delay_total_ms(), 13275u);
+  EXPECT_EQ(recorder().delay_count(), 15u + 1 + 135 + 1 + 15 + 135);
+}
+
+TEST_F(Day0Test, LastFrameKeepsEveryLabelTheBoxAndTheTower) {
+  PlayDay0();
+  SnapshotIfWanted("day0_last");
+
+  for (const Label& label : kLabels) ExpectLabel(label, false);
+  // The heading lies over plain sky: its cells hold exactly the glyphs, the 21st being the
+  // code page 437 "o" with an acute accent, and nothing follows "lame" on the second line.
+  ExpectLabel(kLabels[0], true);
+  ExpectLabel(kLabels[1], true);
+  EXPECT_EQ(CountColour(610, 30, 625, 37, 12), 0);
+
+  for (auto [x, y] : {std::pair{445, 15},
+                      {630, 15},
+                      {445, 40},
+                      {630, 40},
+                      {540, 15},
+                      {540, 40},
+                      {445, 28},
+                      {630, 28}})
+    EXPECT_EQ(Pixel(x, y), 12) << x << "," << y;
+
+  EXPECT_EQ(Pixel(300, 390), 6);  // cart body
+  EXPECT_EQ(Pixel(255, 400), 6);  // ramp, flood-filled
+  EXPECT_EQ(Pixel(240, 428), 6);
+  EXPECT_EQ(Pixel(360, 382), 6);  // plank
+  EXPECT_EQ(Pixel(235, 400), 2);  // left of the slope: grass
+
+  // The figure has left the screen; its erases left no trace on the labels above.
+  EXPECT_EQ(CountColour(0, 0, 639, 479, 13), 0);
+}
+
+TEST_F(Day0Test, FigureWalksInStandsCaptionedAndLeavesOneStepHigher) {
+  auto grabber = std::make_unique<FrameGrabber>(
+      run().show_time(),
+      std::vector<std::pair<std::uint64_t, std::string>>{{500, "day0_labels"},
+                                                         {2000, "day0_walk_in"},
+                                                         {5000, "day0_standing"},
+                                                         {10400, "day0_climb"},
+                                                         {11500, "day0_walk_out"}});
+  FrameGrabber& shots = *grabber;
+  run().AddObserver(std::move(grabber));
+  PlayDay0();
+
+  for (const char* name :
+       {"day0_labels", "day0_walk_in", "day0_standing", "day0_climb", "day0_walk_out"})
+    ASSERT_TRUE(shots.taken(name)) << name;
+
+  auto count = [&](const char* name, int x1, int y1, int x2, int y2, int colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += shots.pixel(name, x, y) == colour ? 1 : 0;
+    return n;
+  };
+  auto count13 = [&](const char* name, int y1, int y2) {
+    return count(name, 0, y1, kScreenWidth - 1, y2, 13);
+  };
+
+  // Before the walk: labels up, no figure.
+  EXPECT_EQ(count13("day0_labels", 0, 479), 0);
+  EXPECT_EQ(shots.pixel("day0_labels", 445, 15), 12);
+  // Walking in at ManY 400: head top at row 406, feet on row 445.
+  EXPECT_GT(count13("day0_walk_in", 406, 445), 0);
+  EXPECT_EQ(count13("day0_walk_in", 0, 405) + count13("day0_walk_in", 446, 479), 0);
+  // Standing at ManX 105 (x 110..120), its caption starting at x 125.
+  EXPECT_EQ(shots.pixel("day0_standing", 115, 406), 13);
+  EXPECT_EQ(shots.pixel("day0_standing", 115, 420), 13);
+  EXPECT_EQ(count13("day0_standing", 0, 479), count("day0_standing", 110, 406, 120, 445, 13));
+  EXPECT_GT(count("day0_standing", 125, 405, 196, 412, 15), 0);
+  EXPECT_GT(count("day0_standing", 125, 415, 172, 422, 15), 0);
+  // Stepping up: climbing pose, head between the walking and the walking-out heights.
+  EXPECT_GT(count13("day0_climb", 392, 444), 0);
+  EXPECT_EQ(count13("day0_climb", 0, 390), 0);
+  // Walking out at ManY 385: rows 391..430 only.
+  EXPECT_GT(count13("day0_walk_out", 391, 430), 0);
+  EXPECT_EQ(count13("day0_walk_out", 0, 390) + count13("day0_walk_out", 431, 479), 0);
+}
+
+}  // namespace
+}  // namespace tarvel::testing

@@ -1,0 +1,128 @@
+// Walk and climb cycles: the leg-phase rule, the frame table of a cycle for every routine, what
+// each call leaves, and that a walk over plain ground leaves the ground as it was.
+#include "stage/stage.h"
+#include "tests/stage/stage_fixture.h"
+
+namespace tarvel::testing {
+namespace {
+
+class CyclesTest : public StageTest {};
+
+TEST_F(CyclesTest, LegPhaseRuleStepsDownAboveTwoAndUpOtherwise) {
+  const int cases[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 2}, {10, 9}, {18, 17}, {255, 254}};
+  for (const auto& c : cases) {
+    Stage().LegA = static_cast<std::uint8_t>(c[0]);
+    StepLegPhase();
+    EXPECT_EQ(Stage().LegA, c[1]) << c[0];
+  }
+}
+
+// Offset, LegA, LegB of each frame of a cycle entered with LegA = 10.
+constexpr int kCycle[15][3] = {
+    {1, 9, 10},  {2, 8, 11},  {3, 7, 12},  {4, 6, 13},  {5, 5, 14},
+    {6, 4, 15},  {7, 3, 16},  {8, 2, 17},  {9, 3, 18},  {10, 5, 17},
+    {11, 6, 16}, {12, 7, 15}, {13, 8, 14}, {14, 9, 13}, {15, 10, 12},
+};
+
+struct Routine {
+  const char* name;
+  void (*walk)();
+  int dx, dy;  // direction of the move
+  int erase;
+  bool leg_rule_first_half;
+};
+
+constexpr Routine kRoutines[] = {
+    {"WalkRightOnGrass", WalkRightOnGrass, 1, 0, 2, true},
+    {"WalkLeftOnGrass", WalkLeftOnGrass, -1, 0, 2, false},
+    {"WalkRightInSky", WalkRightInSky, 1, 0, 9, true},
+    {"WalkLeftInSky", WalkLeftInSky, -1, 0, 9, true},
+    {"ClimbUpOnGrass", ClimbUpOnGrass, 0, -1, 2, true},
+};
+
+TEST_F(CyclesTest, EveryRoutineDrawsTheCycleTable) {
+  StageSampler& sampler = AddSampler(run());
+  for (const Routine& r : kRoutines) {
+    sampler.samples.clear();
+    ResetStage();
+    Stage().ManX = 100;
+    Stage().ManY = 200;
+    Stage().LegA = 10;
+    Stage().LegB = 3;
+    r.walk();
+    ASSERT_EQ(sampler.samples.size(), 15u) << r.name;
+    for (int f = 0; f < 15; ++f) {
+      const FrameSample& s = sampler.samples[static_cast<std::size_t>(f)];
+      const int offset = kCycle[f][0];
+      const int legA = (f < 9 && !r.leg_rule_first_half) ? 10 : kCycle[f][1];
+      EXPECT_EQ(s.ManX, 100 + r.dx * offset) << r.name << " frame " << f + 1;
+      EXPECT_EQ(s.ManY, 200 + r.dy * offset) << r.name << " frame " << f + 1;
+      EXPECT_EQ(s.LegA, legA) << r.name << " frame " << f + 1;
+      EXPECT_EQ(s.LegB, kCycle[f][2]) << r.name << " frame " << f + 1;
+      EXPECT_EQ(s.ms, 20u) << r.name;
+    }
+    EXPECT_EQ(Stage().ManX, 100 + 15 * r.dx) << r.name;
+    EXPECT_EQ(Stage().ManY, 200 + 15 * r.dy) << r.name;
+    EXPECT_EQ(Stage().LegA, 10) << r.name;
+    EXPECT_EQ(Stage().LegB, 12) << r.name;
+    EXPECT_EQ(GetColor(), r.erase) << r.name;
+  }
+}
+
+// The show's first cycle starts from the zeroed record: LegA rises from 0 and then alternates.
+TEST_F(CyclesTest, FirstCycleOfTheShowStartsFromZeroLegs) {
+  StageSampler& sampler = AddSampler(run());
+  Stage().ManX = -30;
+  Stage().ManY = 390;
+  WalkRightOnGrass();
+  const int first_half[9] = {1, 2, 3, 2, 3, 2, 3, 2, 3};
+  ASSERT_EQ(sampler.samples.size(), 15u);
+  for (int f = 0; f < 15; ++f) {
+    const FrameSample& s = sampler.samples[static_cast<std::size_t>(f)];
+    EXPECT_EQ(s.LegA, f < 9 ? first_half[f] : kCycle[f][1]) << "frame " << f + 1;
+    EXPECT_EQ(s.LegB, kCycle[f][2]) << "frame " << f + 1;
+    EXPECT_EQ(s.ManX, -30 + kCycle[f][0]) << "frame " << f + 1;
+  }
+  EXPECT_EQ(Stage().LegA, 10);
+  EXPECT_EQ(Stage().LegB, 12);
+
+  // Chained calls need no set-up: n calls move 15n pixels in 300n ms.
+  recorder().Clear();
+  WalkRightOnGrass();
+  WalkRightOnGrass();
+  EXPECT_EQ(Stage().ManX, -30 + 3 * 15);
+  EXPECT_EQ(recorder().delay_count(), 30u);
+  EXPECT_EQ(recorder().delay_total_ms(), 600u);
+}
+
+// Draw-then-erase: over ground of the routine's own colour every erase covers its drawing.
+TEST_F(CyclesTest, WalksOverTheirOwnGroundLeaveItAsItWas) {
+  Stage().Aux = 100;
+  DrawBackdrop();
+  const auto before = CopyFrame();
+  struct Place {
+    void (*walk)();
+    int x, y;
+  };
+  const Place places[] = {
+      {WalkRightOnGrass, -30, 390}, {WalkLeftOnGrass, 300, 390}, {ClimbUpOnGrass, 200, 430},
+      {WalkRightInSky, 150, 300},   {WalkLeftInSky, 300, 200},
+  };
+  for (const Place& p : places) {
+    Stage().ManX = static_cast<std::int16_t>(p.x);
+    Stage().ManY = static_cast<std::int16_t>(p.y);
+    for (int i = 0; i < 3; ++i) p.walk();
+    EXPECT_TRUE(DiffFrames(before, CopyFrame(), /*as_shown=*/true).empty()) << p.x << "," << p.y;
+  }
+
+  // The erase colour is not read from the screen: a grass walk in the sky leaves a green trail.
+  Stage().ManX = 150;
+  Stage().ManY = 300;
+  WalkRightOnGrass();
+  const auto diffs = DiffFrames(before, CopyFrame(), /*as_shown=*/true);
+  ASSERT_FALSE(diffs.empty());
+  for (const PixelDiff& d : diffs) EXPECT_EQ(d.after, 2);
+}
+
+}  // namespace
+}  // namespace tarvel::testing
