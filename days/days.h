@@ -19,4 +19,19 @@ void PlayDayX();
 void FlashMan(std::uint16_t ms);
 void DropPlank();
 
+// Day 3's rock.
+void DrawRock(std::uint8_t colour);
+
+// Day 4's specks and smoke (the only users of Random).
+void DrawSparks();
+void RiseSmoke();
+
+// Day 5's sun push and rod swing.
+void MoveSun();
+void SwingRod();
+
+// Day 7's opening, shared with day X, and its chasing wedge.
+void DiveFromTower();
+void DrawWedge();
+
 }  // namespace tarvel
