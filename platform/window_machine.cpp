@@ -35,7 +35,7 @@ using Nanos = std::int64_t;
 
 constexpr Nanos kMillisecond = 1'000'000;
 // Longest sleep between two looks at the window's events.
-constexpr Nanos kPumpInterval = 4 * kMillisecond;
+constexpr Nanos kPumpInterval = 5 * kMillisecond;
 // Further behind than this, the process was stopped (suspended, debugger): start over from now
 // instead of racing through the missed show time.
 constexpr Nanos kStallLimit = 250 * kMillisecond;
@@ -50,14 +50,13 @@ Nanos Now() {
       .count();
 }
 
-// Sleeps until the clock reads target: coarse sleep to about a millisecond before it, then short
-// sleeps, so the wake-up is close without spinning.
+// Sleeps until the clock reads target: a coarse sleep to about a millisecond before it, then one
+// short sleep for the rest, so the wake-up is close without spinning or waking often.
 void SleepUntil(Nanos target) {
   for (;;) {
     Nanos remaining = target - Now();
     if (remaining <= 0) return;
-    Nanos chunk = remaining > 2 * kMillisecond ? remaining - kMillisecond
-                                               : std::min<Nanos>(remaining, 200'000);
+    Nanos chunk = remaining > 2 * kMillisecond ? remaining - kMillisecond : remaining;
     std::this_thread::sleep_for(std::chrono::nanoseconds(chunk));
   }
 }
@@ -389,7 +388,12 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
     if (now >= deadline) return;
     Nanos wake = std::min(deadline, now + kPumpInterval);
     if (NeedsPresent()) wake = std::min(wake, std::max(now, NextPresentDue()));
-    SleepUntil(wake);
+    if (wake == deadline) {
+      SleepUntil(deadline);
+    } else {
+      // Only a look at the events or a refresh: a little late does no harm.
+      std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
+    }
   }
 }
 

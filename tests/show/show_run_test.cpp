@@ -116,7 +116,25 @@ TEST_F(ShowRun, PlaysToTheFarewell) {
   EXPECT_EQ(std::vector<std::uint64_t>(closing.end() - 4, closing.end()),
             (std::vector<std::uint64_t>{10, 10, 10, 300}));
 
-  for (const char* name : {"s/01-PlayTitles.png", "s/closegraph.png"}) {
+  // The scenes in show order, each followed by its pause (a RunShow delay) and a check.
+  std::vector<std::string> after;
+  std::string pending;
+  for (const auto& l : r.trace) {
+    if (l.event == "state") pending = l.scene;
+    if (pending.empty()) continue;
+    if (l.event == "delay" && l.scene == "RunShow") pending += " " + l.arg;
+    if (l.event == "check" || l.event == "closegraph") {
+      after.push_back(pending + (l.event == "check" ? " check" : ""));
+      pending.clear();
+    }
+  }
+  const std::vector<std::string> expected_order = {
+      "PlayTitles check", "PlayDay0 555 check", "PlayDay1 2000 check", "PlayDay2 2000 check"};
+  ASSERT_GE(after.size(), expected_order.size());
+  EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 4), expected_order);
+
+  for (const char* name : {"s/01-PlayTitles.png", "s/02-PlayDay0.png", "s/03-PlayDay1.png",
+                           "s/04-PlayDay2.png", "s/closegraph.png"}) {
     struct stat st {};
     EXPECT_EQ(::stat((dir_ + "/" + name).c_str(), &st), 0) << name;
   }

@@ -1,0 +1,65 @@
+// The greeting list: its frame texts, the names' lengths and the room every text needs in the band.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "greetings/greetings.h"
+#include "platform/graphics.h"
+#include "test_support.h"
+
+namespace tarvel::testing {
+namespace {
+
+class GreetingListTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    OpenGraphics();
+  }
+};
+
+TEST(GreetingList, OpensWithTheTitleEndsWithYouAndNamesFiftySixDistinctGroups) {
+  EXPECT_STREQ(GreetingList.front(), "GREETINGS:");
+  EXPECT_STREQ(GreetingList.back(), "You...");
+  std::set<std::string_view> names;
+  for (std::size_t i = 1; i + 1 < GreetingList.size(); ++i) {
+    const std::string_view name = GreetingList[i];
+    EXPECT_GE(name.size(), 3u) << name;
+    EXPECT_LE(name.size(), 19u) << name;
+    EXPECT_TRUE(names.insert(name).second) << "twice: " << name;
+  }
+  EXPECT_EQ(names.size(), 56u);
+}
+
+// The scroller's erase bar reaches 297 px right of where a text was last drawn and 2 px left of
+// it, and covers only the band's rows 340..380: any ink outside that box would stay on the screen.
+TEST_F(GreetingListTest, EveryTextsInkStaysInsideWhatTheEraseBarCovers) {
+  SetTextStyle(EuroFont, HorizDir, 1);
+  SetColor(15);
+  constexpr int kX = 20;
+  for (const char* text : GreetingList) {
+    EXPECT_LT(TextWidth(text), 297) << text;
+    ClearDevice();
+    OutTextXY(kX, 340, text);
+    int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (GetPixel(x, y) == 0) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    ASSERT_GE(right, 0) << "no ink: " << text;
+    EXPECT_GE(left - kX, -2) << text;
+    EXPECT_LT(right - kX, 297) << text;
+    EXPECT_GE(top, 340) << text;
+    EXPECT_LE(bottom, 380) << text;
+  }
+}
+
+}  // namespace
+}  // namespace tarvel::testing
