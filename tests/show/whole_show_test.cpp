@@ -122,7 +122,7 @@ TEST(WholeShow, EverySceneLeavesItsStageState) {
       const int size = std::stoi(got.substr(star, end - star));
       EXPECT_GE(size, 0);
       EXPECT_LT(size, 40);
-      got.replace(star, end - star, "*");
+      got = got.substr(0, star) + "*" + got.substr(end);
     }
     EXPECT_EQ(got, want) << expected[i].first;
   }
