@@ -10,6 +10,8 @@
 
 namespace tarvel {
 
+class ResidentPlayer;
+
 // One key as typed: a character code, or 0 with the scan code of an extended key.
 struct KeyStroke {
   std::uint8_t code = 0;
@@ -25,6 +27,9 @@ class Machine : public ScreenHooks {
   virtual void TakeKeys(std::vector<KeyStroke>& keys) = 0;
   // Stops whatever the machine runs by itself and closes the screen. Called at every ending.
   virtual void Shutdown() {}
+  // Gives the run's music player an audio device to play on; a machine without sound keeps none,
+  // and the player then renders offline.
+  virtual void AttachAudio(ResidentPlayer* /*player*/) {}
 };
 
 struct WindowOptions {

@@ -48,6 +48,7 @@ class Run::Screen : public ScreenHooks {
 Run::Run(std::unique_ptr<Machine> machine, Console console)
     : machine_(std::move(machine)), screen_(std::make_unique<Screen>(*this)), console_(console) {
   g_current = this;
+  machine_->AttachAudio(&player_);
   SetScreenHooks(screen_.get());
   SetGraphicsFailureHandler(ReportGraphicsFailure);
 }
@@ -95,6 +96,7 @@ void Run::Event(std::string_view event, std::string_view arg) {
 void Run::Finish() {
   if (finished_) return;
   finished_ = true;
+  player_.Shutdown();
   machine_->Shutdown();
   for (auto& o : observers_) o->OnFinish();
   console_.Flush();

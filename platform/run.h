@@ -12,6 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "platform/resident_player.h"
 
 namespace tarvel {
 
@@ -43,6 +44,8 @@ class Run {
 
   Machine& machine() { return *machine_; }
   Console& console() { return console_; }
+  // The built-in music player that answers Exec for its name.
+  ResidentPlayer& player() { return player_; }
   std::uint64_t show_time() const { return show_time_; }
 
   void AddObserver(std::unique_ptr<RunObserver> observer);
@@ -57,7 +60,8 @@ class Run {
   // Reports an event to every observer at the current show time.
   void Event(std::string_view event, std::string_view arg);
 
-  // Ends the run: machine shut down, observers finished, console flushed. Idempotent.
+  // Ends the run: music stopped, machine shut down, observers finished, console flushed.
+  // Idempotent.
   void Finish();
 
   // Used by the runtime services.
@@ -74,6 +78,7 @@ class Run {
   void Enqueue(KeyStroke key);
 
   std::unique_ptr<Machine> machine_;
+  ResidentPlayer player_;  // after machine_: it goes first, while its audio device still exists
   std::unique_ptr<Screen> screen_;
   Console console_;
   std::vector<std::unique_ptr<RunObserver>> observers_;

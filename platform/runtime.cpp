@@ -2,9 +2,17 @@
 #include "platform/runtime.h"
 
 #include "platform/exec.h"
+#include "platform/resident_player.h"
 #include "platform/run.h"
 
 namespace tarvel {
+namespace {
+
+// RunProgram's codes for a program file that isn't there and one that could not be started.
+constexpr int kProgramNotFound = 2;
+constexpr int kProgramNotRunnable = 8;
+
+}  // namespace
 
 void Delay(std::uint16_t ms) {
   CurrentRun().DelayFor(ms);
@@ -34,7 +42,11 @@ int Exec(std::string_view program, std::string_view cmdline) {
   std::string arg(program);
   arg += cmdline;
   CurrentRun().Event("exec", arg);
-  return RunProgram(program, cmdline);
+  const int code = RunProgram(program, cmdline);
+  // No such program here, or none that runs natively: the built-in player answers for its name.
+  if ((code == kProgramNotFound || code == kProgramNotRunnable) && program == kResidentPlayerName)
+    return CurrentRun().player().Command(cmdline, CurrentRun().show_time());
+  return code;
 }
 
 std::uint16_t Random(std::uint16_t n) {

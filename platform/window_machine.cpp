@@ -25,6 +25,7 @@
 #include "platform/graphics.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
+#include "platform/sdl_audio.h"
 #include "platform/sdl_keys.h"
 #include "platform/signals.h"
 
@@ -72,6 +73,7 @@ class WindowMachine final : public Machine {
   void Wait(std::uint64_t begin_ms, std::uint64_t end_ms) override;
   void TakeKeys(std::vector<KeyStroke>& keys) override;
   void Shutdown() override;
+  void AttachAudio(ResidentPlayer* player) override { audio_.Attach(player); }
 
  private:
   bool StartVideo();
@@ -86,9 +88,11 @@ class WindowMachine final : public Machine {
   void UploadFrame();
   void Present();
 
-  Nanos DeadlineOf(std::uint64_t show_ms) const {
-    return anchor_ + static_cast<Nanos>(static_cast<double>(show_ms) * 1e6 / speed_);
+  // Wall time that show_ms of show time takes at the chosen speed.
+  Nanos WallSpan(std::uint64_t show_ms) const {
+    return static_cast<Nanos>(static_cast<double>(show_ms) * 1e6 / speed_);
   }
+  Nanos DeadlineOf(std::uint64_t show_ms) const { return anchor_ + WallSpan(show_ms); }
 
   WindowOptions options_;
   double speed_;
@@ -118,6 +122,7 @@ class WindowMachine final : public Machine {
   Nanos last_present_ = 0;
 
   std::vector<KeyStroke> typed_;
+  SdlAudio audio_;
 };
 
 bool WindowMachine::StartVideo() {
@@ -206,7 +211,7 @@ void WindowMachine::CloseScreen() {
 
 void WindowMachine::Shutdown() {
   CloseScreen();
-  // The music stops here once the machine plays it.
+  audio_.Close();
   if (video_started_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_started_ = false;
@@ -366,8 +371,7 @@ void WindowMachine::Present() {
 void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
   Nanos now = Now();
   if (!anchored_) {
-    anchor_ = 0;
-    anchor_ = now - DeadlineOf(begin_ms);
+    anchor_ = now - WallSpan(begin_ms);
     anchored_ = true;
   }
   Nanos deadline = DeadlineOf(end_ms);

@@ -3,7 +3,7 @@
 set -eu
 
 PACKAGES="g++ cmake make pkg-config libsdl2-dev libpng-dev libxxhash-dev libgtest-dev \
-libgmock-dev libbenchmark-dev hershey-fonts-data xvfb xauth"
+libgmock-dev libbenchmark-dev libopenmpt-dev hershey-fonts-data xvfb xauth"
 
 missing=""
 for p in $PACKAGES; do

@@ -85,7 +85,9 @@ TEST_F(ShowRun, PlaysToTheFarewell) {
   const ShowResult r = Play("--snapshot-dir s");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "Bye, bye !\n");
-  EXPECT_EQ(r.err, "");
+  // No module in the folder: the show plays silently, saying so in one line.
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("msx2.s3m"), std::string::npos) << r.err;
   EXPECT_EQ(Milestones(r), kStartAndEnd);
 
   // Titles: four cards, each ending at a check (the last one RunShow's).
@@ -128,8 +130,8 @@ TEST_F(ShowRun, PlaysToTheFarewell) {
       pending.clear();
     }
   }
-  const std::vector<std::string> expected_order = {
-      "PlayTitles check", "PlayDay0 555 check", "PlayDay1 2000 check", "PlayDay2 2000 check"};
+  const std::vector<std::string> expected_order = {"PlayTitles check", "PlayDay0 555 check",
+                                                   "PlayDay1 2000 check", "PlayDay2 2000 check"};
   ASSERT_GE(after.size(), expected_order.size());
   EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 4), expected_order);
 
