@@ -152,11 +152,16 @@ TEST_F(WindowMachineTest, ShowsTheFramebufferThroughTheDisplayedPalette) {
   EXPECT_EQ(ShownPixel(10, 10), Packed(DisplayedColor(0)));
   EXPECT_EQ(Packed(DisplayedColor(0)), Packed(PaletteColor(9)));
 
-  // A change made during a run of short waits shows once the next refresh comes round.
+  // A change made during a run of short waits shows once the next refresh comes round. The
+  // waits go on for 100 ms of wall time, not of show time: on a loaded machine the first present
+  // may come late, and the waits after it then catch up at once without a refresh falling due.
   SetBkColor(8);
   SetFillStyle(SolidFill, 4);
   Bar(300, 300, 309, 309);
-  for (std::uint64_t t = 1; t < 100; t += 3) machine_->Wait(t, t + 3);
+  const auto changed = std::chrono::steady_clock::now();
+  for (std::uint64_t t = 1;
+       std::chrono::steady_clock::now() - changed < std::chrono::milliseconds(100); t += 3)
+    machine_->Wait(t, t + 3);
   EXPECT_EQ(ShownPixel(305, 305), Packed(DisplayedColor(4)));
   EXPECT_EQ(ShownPixel(150, 120), Packed(DisplayedColor(14)));
   EXPECT_EQ(ShownPixel(10, 10), Packed(PaletteColor(8)));
