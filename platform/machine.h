@@ -36,6 +36,7 @@ struct WindowOptions {
   int scale = 0;  // 0: the largest whole factor that fits the desktop
   bool fullscreen = false;
   double speed = 1.0;
+  bool statistics = false;  // one line on standard error at the end: presents, time, rate
 };
 
 std::unique_ptr<Machine> MakeHeadlessMachine();

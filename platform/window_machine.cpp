@@ -1,25 +1,36 @@
 // The window machine: shows the framebuffer in an SDL2 window, keeps show time on the wall clock
 // and takes the keys typed into the window.
 //
-// Video path: the indexed framebuffer is converted through the displayed palette to ARGB (only
-// the rows that changed), uploaded to a streaming texture, scaled by a whole factor with nearest
-// pixels and centred with black borders. Frames are presented at most once per display refresh,
-// and only when the picture changed or the window needs repainting.
+// Video: frames are shown at most once per display refresh, and only when the picture changed or
+// the window needs repainting. The screen is scaled by a whole factor with nearest pixels and
+// centred with black borders (shrunk to fit a window smaller than the screen). Two ways to the
+// window, chosen when it opens:
+// - renderer: with a GPU. The indexed pixels are converted through the displayed palette into a
+//   streaming texture (only the changed rectangle), which the GPU scales; presents are vsynced
+//   when the driver offers it.
+// - surface: without one (SDL's software renderer, or OpenGL on a software rasterizer such as
+//   Mesa's llvmpipe). There a renderer clears, scales and copies the whole window in the
+//   processor on every refresh: under Xvfb the first minute of the show took 15% of a core that
+//   way, either renderer. Instead the changed rectangle is converted and scaled straight into the
+//   window's surface and only that rectangle goes to the window system (XShm on X11): 2%.
+// The hint TARVEL_PRESENT ("renderer" or "surface", from the environment or SDL_SetHint) forces
+// one, for tests and for drivers that choose badly.
 //
-// Timing: every wait ends at an absolute deadline, anchor + show time / speed, on a monotonic
-// clock, so sleep overshoot never accumulates. The machine sleeps (never spins) and pumps window
-// events every few milliseconds.
+// Timing: every wait ends at an absolute deadline, anchor + show time / speed, on the monotonic
+// clock, so sleep overshoot never accumulates. The machine sleeps (never spins) until the next of
+// the deadline, a due refresh and a look at the window's events (every few milliseconds).
 #include <SDL.h>
+#include <SDL_opengl.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <chrono>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -28,6 +39,7 @@
 #include "platform/sdl_audio.h"
 #include "platform/sdl_keys.h"
 #include "platform/signals.h"
+#include "platform/window_blit.h"
 
 namespace tarvel {
 namespace {
@@ -35,31 +47,68 @@ namespace {
 using Nanos = std::int64_t;
 
 constexpr Nanos kMillisecond = 1'000'000;
-// Longest sleep between two looks at the window's events.
+constexpr Nanos kSecond = 1'000'000'000;
+// Longest time between two looks at the window's events, which is also how late a typed key can
+// reach the show.
 constexpr Nanos kPumpInterval = 5 * kMillisecond;
 // Further behind than this, the process was stopped (suspended, debugger): start over from now
 // instead of racing through the missed show time.
 constexpr Nanos kStallLimit = 250 * kMillisecond;
+// A present this long after it fell due counts as late in the statistics.
+constexpr Nanos kLatePresent = 2 * kMillisecond;
 // Room for the title bar and frame when choosing the window size.
 constexpr int kDecorationWidth = 16;
 constexpr int kDecorationHeight = 64;
 constexpr int kDefaultRefreshHz = 60;
+constexpr const char* kPresentHint = "TARVEL_PRESENT";
+constexpr const char* kTitle = "Tarvel kesmorinda";
 
+// The monotonic clock, the same one the absolute sleeps below run on.
 Nanos Now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return Nanos{ts.tv_sec} * kSecond + ts.tv_nsec;
 }
 
-// Sleeps until the clock reads target: a coarse sleep to about a millisecond before it, then one
-// short sleep for the rest, so the wake-up is close without spinning or waking often.
+// One sleep to an absolute time: a single wake-up, and lateness never adds up.
 void SleepUntil(Nanos target) {
-  for (;;) {
-    Nanos remaining = target - Now();
-    if (remaining <= 0) return;
-    Nanos chunk = remaining > 2 * kMillisecond ? remaining - kMillisecond : remaining;
-    std::this_thread::sleep_for(std::chrono::nanoseconds(chunk));
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(target / kSecond);
+  ts.tv_nsec = static_cast<long>(target % kSecond);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
   }
+}
+
+// False when this machine plainly has no GPU (Linux without a DRM or NVIDIA device node): trying a
+// renderer there only brings up a software rasterizer, which costs over 100 ms of start-up.
+bool MayHaveGpu() {
+#if defined(__linux__)
+  for (const char* node : {"/dev/dri", "/dev/nvidiactl"}) {
+    if (access(node, F_OK) == 0) return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+// True for an OpenGL renderer that draws in the processor. SDL calls every OpenGL renderer
+// accelerated, so only the implementation's own name tells.
+bool OnSoftwareOpenGl(const SDL_RendererInfo& info) {
+  if (std::strncmp(info.name, "opengl", 6) != 0 || SDL_GL_GetCurrentContext() == nullptr) {
+    return false;
+  }
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* renderer = get_string != nullptr ? get_string(GL_RENDERER) : nullptr;
+  if (renderer == nullptr) return false;
+  std::string name(reinterpret_cast<const char*>(renderer));
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software", "gdi generic"}) {
+    if (name.find(soft) != std::string::npos) return true;
+  }
+  return false;
 }
 
 class WindowMachine final : public Machine {
@@ -78,15 +127,23 @@ class WindowMachine final : public Machine {
  private:
   bool StartVideo();
   bool OpenWindow();
+  bool ChooseRenderer();
+  bool KeepRenderer(const SDL_RendererInfo& info);
   int WindowScale() const;
   void ReadRefreshPeriod();
   void PumpEvents();
+  void PumpEventsIfDue(Nanos now);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
   Nanos NextPresentDue() const;
   bool NeedsPresent() const;
-  void UploadFrame();
-  void Present();
+  WindowPalette CurrentPalette(const SDL_PixelFormat* format) const;
+  PixelRect TakeChanges(bool everything);
+  enum class Shown { kPicture, kNothing, kFailed };
+  Shown PresentToRenderer();
+  Shown PresentToSurface();
+  void Present(Nanos now);
+  void PrintStatistics() const;
 
   // Wall time that show_ms of show time takes at the chosen speed.
   Nanos WallSpan(std::uint64_t show_ms) const {
@@ -99,27 +156,43 @@ class WindowMachine final : public Machine {
   bool video_started_ = false;
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;  // null on the surface path
   SDL_Texture* texture_ = nullptr;
   bool vsync_ = false;
-  Nanos refresh_period_ = 1'000'000'000 / kDefaultRefreshHz;
+  Nanos refresh_period_ = kSecond / kDefaultRefreshHz;
+  Nanos next_pump_ = 0;
+
+  // The window surface painted last (the surface path); another one, or another size, means
+  // everything is painted again.
+  SDL_Surface* surface_ = nullptr;
+  int surface_w_ = 0;
+  int surface_h_ = 0;
 
   // Show time zero on the monotonic clock; set by the first wait.
   bool anchored_ = false;
   Nanos anchor_ = 0;
 
-  // What the texture holds: the indices and palette it was converted from.
-  bool uploaded_any_ = false;
-  std::uint64_t uploaded_generation_ = 0;
-  std::array<std::uint32_t, 16> uploaded_palette_{};
-  std::vector<std::uint8_t> uploaded_pixels_ = std::vector<std::uint8_t>(kScreenPixels);
-  std::vector<std::uint32_t> argb_ = std::vector<std::uint32_t>(kScreenPixels);
-
-  // What the window shows.
+  // What the window shows (as texture or surface pixels): the indices and palette it came from.
   bool shown_any_ = false;
   std::uint64_t shown_generation_ = 0;
-  bool repaint_ = false;  // exposed, resized or switched: present even if the picture is the same
+  WindowPalette shown_palette_{};
+  std::vector<std::uint8_t> shown_pixels_ = std::vector<std::uint8_t>(kScreenPixels);
+  std::vector<std::uint32_t> argb_ = std::vector<std::uint32_t>(kScreenPixels);
+  bool repaint_ = false;  // exposed, resized or switched: paint all of it again
   Nanos last_present_ = 0;
+  Nanos waiting_since_ = -1;  // when the picture not yet shown was first seen
+
+  // For --window-stats: the wall time of the waits, from the start of the first to the end of the
+  // last, against the show time they covered.
+  const char* path_name_ = "";
+  bool opened_ = false;
+  Nanos first_wait_at_ = -1;
+  Nanos last_wait_end_ = 0;
+  std::uint64_t first_show_ms_ = 0;
+  std::uint64_t last_show_ms_ = 0;
+  std::uint64_t presents_ = 0;
+  std::uint64_t late_presents_ = 0;
+  bool statistics_printed_ = false;
 
   std::vector<KeyStroke> typed_;
   SdlAudio audio_;
@@ -146,37 +219,69 @@ int WindowMachine::WindowScale() const {
   return std::max(scale, 1);
 }
 
+// Presents through renderer_ from now on.
+bool WindowMachine::KeepRenderer(const SDL_RendererInfo& info) {
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kScreenWidth, kScreenHeight);
+  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  return texture_ != nullptr;
+}
+
+// Keeps a renderer when it runs on a GPU; otherwise leaves renderer_ null for the surface path.
+// Returns false when neither can be had.
+bool WindowMachine::ChooseRenderer() {
+  const char* forced = SDL_GetHint(kPresentHint);
+  const bool force_surface = forced != nullptr && std::strcmp(forced, "surface") == 0;
+  const bool force_renderer = forced != nullptr && std::strcmp(forced, "renderer") == 0;
+  SDL_RendererInfo info{};
+  if (force_renderer || (!force_surface && MayHaveGpu())) {
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) != 0) info = {};
+    const bool on_gpu = (info.flags & SDL_RENDERER_ACCELERATED) != 0 && !OnSoftwareOpenGl(info);
+    if (renderer_ != nullptr && (on_gpu || force_renderer)) return KeepRenderer(info);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  // The window system's own buffer, not a texture SDL would otherwise put behind the surface.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface != nullptr && surface->format->BytesPerPixel == 4) return true;
+  // A video driver without a window buffer of its own (Wayland, KMS) or an unusual pixel size:
+  // whatever renderer there is.
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0) return false;
+  return KeepRenderer(info);
+}
+
 bool WindowMachine::OpenWindow() {
   int scale = WindowScale();
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Hidden until the way to it is chosen: an OpenGL renderer tried and dropped recreates it.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Tarvel kesmorinda", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth * scale, kScreenHeight * scale, flags);
   if (window_ == nullptr) return false;
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
-
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenWidth, kScreenHeight);
-  }
-  if (texture_ == nullptr) {
+  if (!ChooseRenderer()) {
     std::string cause = SDL_GetError();
     CloseScreen();
-    SDL_SetError("%s", cause.c_str());
+    SDL_SetError("%s", cause.empty() ? "no way to draw into the window" : cause.c_str());
     return false;
   }
-  SDL_RendererInfo info{};
-  vsync_ =
-      SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   ReadRefreshPeriod();
-
+  path_name_ = renderer_ != nullptr ? "renderer" : "window surface";
+  SDL_ShowWindow(window_);
   // Black until the first frame is due.
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  if (renderer_ != nullptr) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+  } else if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+  }
   SDL_StartTextInput();
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   return true;
@@ -193,10 +298,13 @@ bool WindowMachine::OpenScreen() {
     std::fflush(stderr);
     return false;
   }
-  uploaded_any_ = false;
   shown_any_ = false;
   repaint_ = true;
+  surface_ = nullptr;
   last_present_ = 0;
+  next_pump_ = 0;
+  waiting_since_ = -1;
+  opened_ = true;
   return true;
 }
 
@@ -207,9 +315,29 @@ void WindowMachine::CloseScreen() {
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  surface_ = nullptr;
+}
+
+void WindowMachine::PrintStatistics() const {
+  const double played =
+      first_wait_at_ >= 0 ? static_cast<double>(last_wait_end_ - first_wait_at_) / 1e9 : 0.0;
+  const double show = static_cast<double>(last_show_ms_ - first_show_ms_) / 1e3;
+  const double hz = static_cast<double>(kSecond) / static_cast<double>(refresh_period_);
+  std::fprintf(stderr,
+               "tarvel: window: show time %.3f s in %.3f s of wall time; %llu presents (%.1f per "
+               "second) on a %.0f Hz display through the %s, %llu more than %lld ms late\n",
+               show, played, static_cast<unsigned long long>(presents_),
+               played > 0 ? static_cast<double>(presents_) / played : 0.0, hz, path_name_,
+               static_cast<unsigned long long>(late_presents_),
+               static_cast<long long>(kLatePresent / kMillisecond));
+  std::fflush(stderr);
 }
 
 void WindowMachine::Shutdown() {
+  if (options_.statistics && opened_ && !statistics_printed_) {
+    PrintStatistics();
+    statistics_printed_ = true;
+  }
   CloseScreen();
   audio_.Close();
   if (video_started_) {
@@ -219,12 +347,12 @@ void WindowMachine::Shutdown() {
 }
 
 void WindowMachine::ReadRefreshPeriod() {
-  refresh_period_ = 1'000'000'000 / kDefaultRefreshHz;
+  refresh_period_ = kSecond / kDefaultRefreshHz;
   if (window_ == nullptr) return;
   SDL_DisplayMode mode{};
   int display = SDL_GetWindowDisplayIndex(window_);
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
-    refresh_period_ = 1'000'000'000 / mode.refresh_rate;
+    refresh_period_ = kSecond / mode.refresh_rate;
   }
 }
 
@@ -266,8 +394,11 @@ void WindowMachine::PumpEvents() {
             ReadRefreshPeriod();
             repaint_ = true;
             break;
-          case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            surface_ = nullptr;  // SDL hands out a new surface at the new size
+            repaint_ = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
             repaint_ = true;
@@ -278,8 +409,8 @@ void WindowMachine::PumpEvents() {
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
-        // The texture's contents are gone: upload everything again.
-        uploaded_any_ = false;
+        // The texture's contents are gone: convert everything again.
+        shown_any_ = false;
         repaint_ = true;
         break;
       default:
@@ -288,8 +419,14 @@ void WindowMachine::PumpEvents() {
   }
 }
 
+void WindowMachine::PumpEventsIfDue(Nanos now) {
+  if (now < next_pump_) return;
+  next_pump_ = now + kPumpInterval;
+  PumpEvents();
+}
+
 bool WindowMachine::NeedsPresent() const {
-  if (renderer_ == nullptr) return false;
+  if (window_ == nullptr) return false;
   // Some drivers block a vsynced present for as long as the window cannot be seen.
   if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return false;
   return repaint_ || !shown_any_ || shown_generation_ != FrameGeneration();
@@ -302,70 +439,113 @@ Nanos WindowMachine::NextPresentDue() const {
   return last_present_ + refresh_period_ - early;
 }
 
-void WindowMachine::UploadFrame() {
-  std::uint64_t generation = FrameGeneration();
-  if (uploaded_any_ && generation == uploaded_generation_) return;
-
-  std::array<std::uint32_t, 16> palette{};
+WindowPalette WindowMachine::CurrentPalette(const SDL_PixelFormat* format) const {
+  WindowPalette palette{};
   for (int k = 0; k < 16; ++k) {
     Rgb c = DisplayedColor(k);
-    palette[k] = 0xff000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+    palette[static_cast<std::size_t>(k)] =
+        format != nullptr
+            ? SDL_MapRGB(format, c.r, c.g, c.b)
+            : 0xff000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
   }
-  const std::uint8_t* pixels = FramePixels();
-  bool all = !uploaded_any_ || palette != uploaded_palette_;
-
-  // Only the band of rows that changed is converted and uploaded.
-  int first = kScreenHeight;
-  int last = -1;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    std::size_t row = std::size_t{static_cast<unsigned>(y)} * kScreenWidth;
-    if (!all && std::memcmp(pixels + row, uploaded_pixels_.data() + row, kScreenWidth) == 0) {
-      continue;
-    }
-    for (std::size_t x = row; x < row + kScreenWidth; ++x) argb_[x] = palette[pixels[x] & 15];
-    first = std::min(first, y);
-    last = y;
-  }
-  if (last >= first) {
-    std::size_t begin = std::size_t{static_cast<unsigned>(first)} * kScreenWidth;
-    std::size_t end = std::size_t{static_cast<unsigned>(last + 1)} * kScreenWidth;
-    std::memcpy(uploaded_pixels_.data() + begin, pixels + begin, end - begin);
-    SDL_Rect band{0, first, kScreenWidth, last - first + 1};
-    SDL_UpdateTexture(texture_, &band, argb_.data() + begin,
-                      kScreenWidth * static_cast<int>(sizeof(std::uint32_t)));
-  }
-  uploaded_palette_ = palette;
-  uploaded_generation_ = generation;
-  uploaded_any_ = true;
+  return palette;
 }
 
-void WindowMachine::Present() {
-  UploadFrame();
+// The screen rectangle that differs from what the window shows (all of it when everything is to
+// be painted), and takes the framebuffer as shown from now on.
+PixelRect WindowMachine::TakeChanges(bool everything) {
+  const std::uint8_t* pixels = FramePixels();
+  PixelRect box = everything ? PixelRect{0, 0, kScreenWidth, kScreenHeight}
+                             : ChangedBox(pixels, shown_pixels_.data());
+  if (!box.Empty()) {
+    const std::size_t begin = std::size_t{static_cast<unsigned>(box.y)} * kScreenWidth;
+    const std::size_t end = std::size_t{static_cast<unsigned>(box.y + box.h)} * kScreenWidth;
+    std::memcpy(shown_pixels_.data() + begin, pixels + begin, end - begin);
+  }
+  shown_generation_ = FrameGeneration();
+  shown_any_ = true;
+  return box;
+}
+
+WindowMachine::Shown WindowMachine::PresentToRenderer() {
+  const WindowPalette palette = CurrentPalette(nullptr);
+  const bool everything = !shown_any_ || palette != shown_palette_;
+  const PixelRect box = TakeChanges(everything);
+  shown_palette_ = palette;
+  if (!box.Empty()) {
+    const PixelRect whole{0, 0, kScreenWidth, kScreenHeight};
+    constexpr int kPitch = kScreenWidth * static_cast<int>(sizeof(std::uint32_t));
+    PaintScreenRect(FramePixels(), palette, whole, box,
+                    reinterpret_cast<std::uint8_t*>(argb_.data()), kPitch);
+    const SDL_Rect rect{box.x, box.y, box.w, box.h};
+    SDL_UpdateTexture(texture_, &rect,
+                      argb_.data() + std::size_t{static_cast<unsigned>(box.y)} * kScreenWidth +
+                          static_cast<unsigned>(box.x),
+                      kPitch);
+  } else if (!repaint_) {
+    return Shown::kNothing;
+  }
   int out_w = 0;
   int out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  int scale = std::min(out_w / kScreenWidth, out_h / kScreenHeight);
-  SDL_Rect dest{};
-  if (scale >= 1) {
-    dest.w = kScreenWidth * scale;
-    dest.h = kScreenHeight * scale;
-  } else {
-    // A window smaller than the screen: fit it, keeping the shape.
-    dest.w = std::min(out_w, out_h * kScreenWidth / kScreenHeight);
-    dest.h = dest.w * kScreenHeight / kScreenWidth;
-  }
-  dest.x = (out_w - dest.w) / 2;
-  dest.y = (out_h - dest.h) / 2;
-
+  const PixelRect place = PlaceScreen(out_w, out_h);
+  const SDL_Rect dest{place.x, place.y, place.w, place.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
   SDL_RenderPresent(renderer_);
+  return Shown::kPicture;
+}
 
-  shown_generation_ = uploaded_generation_;
-  shown_any_ = true;
+WindowMachine::Shown WindowMachine::PresentToSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return Shown::kFailed;
+  const bool fresh = surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_;
+  const WindowPalette palette = CurrentPalette(surface->format);
+  const bool everything = fresh || repaint_ || !shown_any_ || palette != shown_palette_;
+  const PixelRect box = TakeChanges(everything);
+  shown_palette_ = palette;
+  if (box.Empty()) return Shown::kNothing;
+
+  const PixelRect place = PlaceScreen(surface->w, surface->h);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return Shown::kFailed;
+  auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+  if (everything) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  PaintScreenRect(FramePixels(), palette, place, box, pixels, surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+
+  const PixelRect t =
+      everything ? PixelRect{0, 0, surface->w, surface->h} : TargetRectOf(place, box);
+  if (t.Empty()) return Shown::kNothing;
+  const SDL_Rect rect{t.x, t.y, t.w, t.h};
+  if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) return Shown::kFailed;
+  surface_ = surface;
+  surface_w_ = surface->w;
+  surface_h_ = surface->h;
+  return Shown::kPicture;
+}
+
+void WindowMachine::Present(Nanos now) {
+  const Nanos due = std::max(NextPresentDue(), waiting_since_ >= 0 ? waiting_since_ : now);
+  const Shown shown = renderer_ != nullptr ? PresentToRenderer() : PresentToSurface();
+  waiting_since_ = -1;
   repaint_ = false;
-  last_present_ = Now();
+  switch (shown) {
+    case Shown::kNothing:  // the picture came back to what the window shows
+      return;
+    case Shown::kFailed:
+      // No surface to paint (resized behind our back, or the window system refused): everything
+      // is painted afresh at the next refresh.
+      surface_ = nullptr;
+      repaint_ = true;
+      last_present_ = Now();
+      return;
+    case Shown::kPicture:
+      if (now - due > kLatePresent) ++late_presents_;
+      ++presents_;
+      last_present_ = Now();
+      return;
+  }
 }
 
 void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
@@ -373,6 +553,8 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
   if (!anchored_) {
     anchor_ = now - WallSpan(begin_ms);
     anchored_ = true;
+    first_wait_at_ = now;
+    first_show_ms_ = begin_ms;
   }
   Nanos deadline = DeadlineOf(end_ms);
   if (now - deadline > kStallLimit) {
@@ -380,29 +562,35 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
     deadline = now;
   }
   for (;;) {
-    PumpEvents();
+    PumpEventsIfDue(now);
     HaltOnSignal();
-    now = Now();
     // The picture at a refresh is the framebuffer as it stands in this wait; once shown, the same
-    // picture is not uploaded or presented again.
-    if (NeedsPresent() && now >= NextPresentDue()) {
-      Present();
-      now = Now();
+    // picture is not converted or presented again.
+    bool pending = NeedsPresent();
+    if (pending) {
+      if (waiting_since_ < 0) waiting_since_ = now;
+      if (now >= NextPresentDue()) {
+        Present(now);
+        now = Now();
+        pending = NeedsPresent();
+      }
     }
-    if (now >= deadline) return;
-    Nanos wake = std::min(deadline, now + kPumpInterval);
-    if (NeedsPresent()) wake = std::min(wake, std::max(now, NextPresentDue()));
-    if (wake == deadline) {
-      SleepUntil(deadline);
-    } else {
-      // Only a look at the events or a refresh: a little late does no harm.
-      std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
+    if (now >= deadline) {
+      last_wait_end_ = now;
+      last_show_ms_ = end_ms;
+      return;
     }
+    Nanos wake = std::min(deadline, next_pump_);
+    if (pending) wake = std::min(wake, NextPresentDue());
+    SleepUntil(wake);
+    now = Now();
   }
 }
 
 void WindowMachine::TakeKeys(std::vector<KeyStroke>& keys) {
-  PumpEvents();
+  // The show asks after every wait; the events are looked at only when due, which keeps a key's
+  // delay under the pump interval without a look per call.
+  PumpEventsIfDue(Now());
   keys.insert(keys.end(), typed_.begin(), typed_.end());
   typed_.clear();
 }

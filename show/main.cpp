@@ -10,12 +10,18 @@
 #include "platform/run.h"
 #include "platform/runtime.h"
 #include "platform/signals.h"
+#include "platform/video_recorder.h"
 #include "show/options.h"
 #include "show/show.h"
 
 using namespace tarvel;
 
 namespace {
+
+// The show time of a whole run, for the recording's progress bar.
+constexpr std::uint64_t kWholeShowMs = 255725;
+// The exit code of a recording that failed while it was written.
+constexpr int kRecordingFailed = 3;
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "tarvel: %s\n%s", message.c_str(), UsageText());
@@ -37,6 +43,17 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // A recording's checks come before anything runs: each failure is one line and no file.
+  std::unique_ptr<VideoEncoder> encoder;
+  if (!o.record.path.empty()) {
+    std::string why;
+    encoder = VideoEncoder::Create(o.record, why);
+    if (!encoder) {
+      std::fprintf(stderr, "tarvel: cannot record to %s: %s\n", o.record.path.c_str(), why.c_str());
+      return 2;
+    }
+  }
+
   InstallSignalHandlers();
   auto machine = o.headless ? MakeHeadlessMachine() : MakeWindowMachine(o.window);
   Run run(std::move(machine), Console(stdout, ::isatty(STDOUT_FILENO) == 1));
@@ -53,6 +70,16 @@ int main(int argc, char** argv) {
                         std::strerror(errno));
     run.AddObserver(MakeSnapshotWriter(dir, o.snapshot_dir.has_value(), o.snapshot_at));
   }
+  VideoRecorder* recorder = nullptr;
+  if (encoder) {
+    auto progress = ::isatty(STDERR_FILENO) == 1
+                        ? std::make_unique<ProgressBar>(stderr, kWholeShowMs)
+                        : nullptr;
+    auto video = std::make_unique<VideoRecorder>(o.record.path, o.record.fps, std::move(encoder),
+                                                 run.player(), std::move(progress));
+    recorder = video.get();
+    run.AddObserver(std::move(video));
+  }
   for (const ScheduledKey& k : o.keys) run.ScheduleKey(k.t_ms, k.key);
 
   int code = 0;
@@ -62,5 +89,6 @@ int main(int argc, char** argv) {
     code = halt.code;
   }
   run.Finish();
+  if (recorder != nullptr && recorder->failed()) return kRecordingFailed;
   return code;
 }

@@ -67,12 +67,17 @@ const char* UsageText() {
          "  --speed X             play X times faster than real time (window; default 1)\n"
          "  --scale N             window scale factor (default: the largest that fits)\n"
          "  --fullscreen          start in full screen (F11 or Alt+Enter toggles)\n"
+         "  --window-stats        at the end, print the frames presented and their rate\n"
          "  --trace FILE          write one tab-separated line per event\n"
          "  --snapshot-dir DIR    write a PNG of the screen when each scene ends\n"
          "  --snapshot-at MS,...  write a PNG of the screen at each show time (ms)\n"
          "  --keys T:KEY,...      type KEY at show time T (ms); KEY is esc, enter, space, tab,\n"
          "                        backspace, a-z, 0-9, f1-f12, up, down, left, right, home, end,\n"
          "                        pgup, pgdn, ins, del, or a key code of two or more digits\n"
+         "  --record FILE         record the show as a video (.mkv, .mp4 or .webm), headless\n"
+         "  --lossless            record with a lossless codec (FFV1 and FLAC in .mkv)\n"
+         "  --fps N               frames per second of the recording (1-240; default 60)\n"
+         "  --record-scale N      scale the recording by N (1-8; default 2, 1280x960)\n"
          "  --help                this text\n"
          "  --version             the version\n";
 }
@@ -84,6 +89,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     r.error = std::move(message);
     return r;
   };
+  bool record_tuned = false;  // a recording option other than --record itself
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -100,6 +106,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--fullscreen") {
       o.window.fullscreen = true;
+    } else if (a == "--window-stats") {
+      o.window.statistics = true;
     } else if (a == "--speed") {
       if (!value(v)) return fail("--speed needs a value");
       char* end = nullptr;
@@ -136,10 +144,32 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         if (!key) return fail("--keys: unknown key " + item.substr(colon + 1));
         o.keys.push_back(ScheduledKey{t, *key});
       }
+    } else if (a == "--record") {
+      if (!value(v) || v.empty()) return fail("--record needs a file name");
+      o.record.path = v;
+    } else if (a == "--lossless") {
+      o.record.lossless = true;
+      record_tuned = true;
+    } else if (a == "--fps") {
+      std::uint64_t n = 0;
+      if (!value(v) || !ParseUnsigned(v, n) || n < 1 || n > 240)
+        return fail("--fps must be a whole number from 1 to 240");
+      o.record.fps = static_cast<int>(n);
+      record_tuned = true;
+    } else if (a == "--record-scale") {
+      std::uint64_t n = 0;
+      if (!value(v) || !ParseUnsigned(v, n) || n < 1 || n > 8)
+        return fail("--record-scale must be a whole number from 1 to 8");
+      o.record.scale = static_cast<int>(n);
+      record_tuned = true;
     } else {
       return fail("unknown option " + a);
     }
   }
+  if (record_tuned && o.record.path.empty())
+    return fail("--lossless, --fps and --record-scale go with --record");
+  // A recording runs on the virtual clock.
+  if (!o.record.path.empty()) o.headless = true;
   return r;
 }
 

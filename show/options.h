@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/video_encoder.h"
 
 namespace tarvel {
 
@@ -25,6 +26,7 @@ struct Options {
   std::optional<std::string> snapshot_dir;
   std::vector<std::uint64_t> snapshot_at;
   std::vector<ScheduledKey> keys;
+  VideoSettings record;  // no recording when its path is empty; a recording is headless
 };
 
 struct ParsedOptions {

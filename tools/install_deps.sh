@@ -3,7 +3,8 @@
 set -eu
 
 PACKAGES="g++ cmake make pkg-config libsdl2-dev libpng-dev libxxhash-dev libgtest-dev \
-libgmock-dev libbenchmark-dev libopenmpt-dev hershey-fonts-data xvfb xauth"
+libgmock-dev libbenchmark-dev libopenmpt-dev libavformat-dev libavcodec-dev libavutil-dev ffmpeg \
+hershey-fonts-data xvfb xauth"
 
 missing=""
 for p in $PACKAGES; do

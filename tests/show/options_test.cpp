@@ -9,7 +9,7 @@ namespace {
 TEST(Options, ParsesEveryOption) {
   const auto r = ParseOptions({"--headless", "--trace", "t.tsv", "--snapshot-dir", "s",
                                "--snapshot-at", "0,5430,100", "--keys", "10:esc,20:f1,30:7,40:27",
-                               "--speed", "2.5", "--scale", "3", "--fullscreen"});
+                               "--speed", "2.5", "--scale", "3", "--fullscreen", "--window-stats"});
   ASSERT_EQ(r.error, "");
   const Options& o = r.options;
   EXPECT_TRUE(o.headless);
@@ -26,6 +26,7 @@ TEST(Options, ParsesEveryOption) {
   EXPECT_DOUBLE_EQ(o.window.speed, 2.5);
   EXPECT_EQ(o.window.scale, 3);
   EXPECT_TRUE(o.window.fullscreen);
+  EXPECT_TRUE(o.window.statistics);
 }
 
 TEST(Options, KeyNames) {
@@ -65,6 +66,37 @@ TEST(Options, RejectsBadCommandLines) {
   for (const auto& args : bad) {
     EXPECT_NE(ParseOptions(args).error, "") << args[0] << " " << (args.size() > 1 ? args[1] : "");
   }
+}
+
+TEST(Options, RecordingIsHeadlessWithItsDefaultsAndItsOwnOptions) {
+  const auto plain = ParseOptions({"--record", "show.mp4"});
+  ASSERT_EQ(plain.error, "");
+  EXPECT_TRUE(plain.options.headless);
+  EXPECT_EQ(plain.options.record.path, "show.mp4");
+  EXPECT_EQ(plain.options.record.fps, 60);
+  EXPECT_EQ(plain.options.record.scale, 2);
+  EXPECT_FALSE(plain.options.record.lossless);
+
+  const auto tuned =
+      ParseOptions({"--lossless", "--fps", "240", "--record-scale", "1", "--record", "show.mkv"});
+  ASSERT_EQ(tuned.error, "");
+  EXPECT_EQ(tuned.options.record.fps, 240);
+  EXPECT_EQ(tuned.options.record.scale, 1);
+  EXPECT_TRUE(tuned.options.record.lossless);
+  EXPECT_FALSE(ParseOptions({}).options.headless);
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--record"},
+      {"--record", ""},
+      {"--fps", "30"},
+      {"--lossless"},
+      {"--record-scale", "3"},
+      {"--record", "a.mp4", "--fps", "0"},
+      {"--record", "a.mp4", "--fps", "241"},
+      {"--record", "a.mp4", "--record-scale", "9"},
+      {"--record", "a.mp4", "--record-scale", "0"},
+  };
+  for (const auto& args : bad) EXPECT_NE(ParseOptions(args).error, "") << args.back();
 }
 
 }  // namespace

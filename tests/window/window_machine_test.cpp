@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -96,11 +97,13 @@ class WindowMachineTest : public ::testing::Test {
     SetScreenHooks(nullptr);
     ResetGraphics();
     unsetenv("SDL_VIDEODRIVER");
+    unsetenv("TARVEL_PRESENT");
   }
 
   // Opens graphics in a window of scale 1, or skips when this SDL has no offscreen driver.
-  void Open(double speed) {
-    machine_ = MakeWindowMachine(WindowOptions{.scale = 1, .fullscreen = false, .speed = speed});
+  void Open(double speed, bool statistics = false) {
+    machine_ = MakeWindowMachine(
+        WindowOptions{.scale = 1, .fullscreen = false, .speed = speed, .statistics = statistics});
     SetScreenHooks(machine_.get());
     ::testing::internal::CaptureStderr();
     RegisterGraphDriver(EgaVgaDriverBlob());
@@ -117,28 +120,163 @@ class WindowMachineTest : public ::testing::Test {
     return nullptr;
   }
 
-  // The colour the window shows at framebuffer pixel (x, y), as 0xRRGGBB.
-  static std::uint32_t ShownPixel(int x, int y) {
+  // The colour the window shows at window pixel (x, y), as 0xRRGGBB: read back from the renderer
+  // or, without one, from the window surface.
+  static std::uint32_t WindowPixel(int x, int y) {
     SDL_Window* window = ShowWindow();
     if (window == nullptr) return 0xdeadbeef;
-    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    if (SDL_Renderer* renderer = SDL_GetRenderer(window)) {
+      SDL_Rect at{x, y, 1, 1};
+      std::uint32_t argb = 0;
+      SDL_RenderReadPixels(renderer, &at, SDL_PIXELFORMAT_ARGB8888, &argb, 4);
+      return argb & 0xffffff;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || x >= surface->w || y >= surface->h) return 0xdeadbeef;
+    std::uint32_t value = 0;
+    std::memcpy(&value,
+                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(value, surface->format, &r, &g, &b);
+    return (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+  }
+
+  static void WindowSize(int& w, int& h) {
+    SDL_Window* window = ShowWindow();
+    w = h = 0;
+    if (window == nullptr) return;
+    if (SDL_Renderer* renderer = SDL_GetRenderer(window)) {
+      SDL_GetRendererOutputSize(renderer, &w, &h);
+    } else {
+      SDL_GetWindowSizeInPixels(window, &w, &h);
+    }
+  }
+
+  // The colour the window shows at framebuffer pixel (x, y), as 0xRRGGBB.
+  static std::uint32_t ShownPixel(int x, int y) {
     int w = 0;
     int h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
+    WindowSize(w, h);
     int scale = std::max(1, std::min(w / kScreenWidth, h / kScreenHeight));
-    SDL_Rect at{(w - kScreenWidth * scale) / 2 + x * scale,
-                (h - kScreenHeight * scale) / 2 + y * scale, 1, 1};
-    std::uint32_t argb = 0;
-    SDL_RenderReadPixels(renderer, &at, SDL_PIXELFORMAT_ARGB8888, &argb, 4);
-    return argb & 0xffffff;
+    return WindowPixel((w - kScreenWidth * scale) / 2 + x * scale,
+                       (h - kScreenHeight * scale) / 2 + y * scale);
   }
 
   static std::uint32_t Packed(Rgb c) {
     return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
   }
 
+  // Short waits for 100 ms of wall time, not of show time: on a loaded machine the first present
+  // may come late, and the waits after it then catch up at once without a refresh falling due.
+  // Returns the show time reached.
+  std::uint64_t WaitAWhile(std::uint64_t t) {
+    const auto begin = std::chrono::steady_clock::now();
+    for (; std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(100); t += 3) {
+      machine_->Wait(t, t + 3);
+    }
+    return t;
+  }
+
   std::unique_ptr<Machine> machine_;
 };
+
+// Both ways to the window, whichever this machine would choose by itself.
+class WindowPresentTest : public WindowMachineTest,
+                          public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    WindowMachineTest::SetUp();
+    setenv("TARVEL_PRESENT", GetParam(), 1);
+    // The offscreen driver's OpenGL surface keeps its first size, so what an OpenGL renderer
+    // draws into a resized window cannot be read back; SDL's software renderer draws into the
+    // window surface, which follows the size.
+    if (std::string(GetParam()) == "renderer") setenv("SDL_RENDER_DRIVER", "software", 1);
+  }
+  void TearDown() override {
+    WindowMachineTest::TearDown();
+    unsetenv("SDL_RENDER_DRIVER");
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, WindowPresentTest, ::testing::Values("surface", "renderer"));
+
+TEST_P(WindowPresentTest, ShowsChangesAndRepaintsAfterAResize) {
+  Open(1.0);
+  if (IsSkipped()) return;
+  EXPECT_EQ(SDL_GetRenderer(ShowWindow()) != nullptr, std::string(GetParam()) == "renderer");
+  SetBkColor(9);
+  SetFillStyle(SolidFill, 14);
+  Bar(100, 100, 199, 149);
+  machine_->Wait(0, 1);
+  EXPECT_EQ(ShownPixel(150, 120), Packed(DisplayedColor(14)));
+  EXPECT_EQ(ShownPixel(0, 0), Packed(PaletteColor(9)));
+
+  // A small change far from the first: the box between them is shown right, the rest kept.
+  SetFillStyle(SolidFill, 4);
+  Bar(600, 400, 603, 403);
+  PutPixel(5, 470, 2);
+  std::uint64_t t = WaitAWhile(1);
+  EXPECT_EQ(ShownPixel(601, 401), Packed(DisplayedColor(4)));
+  EXPECT_EQ(ShownPixel(5, 470), Packed(DisplayedColor(2)));
+  EXPECT_EQ(ShownPixel(150, 120), Packed(DisplayedColor(14)));
+  EXPECT_EQ(ShownPixel(300, 300), Packed(PaletteColor(9)));
+
+  // Twice the size and more: everything again at scale 2, centred, with black borders.
+  SDL_SetWindowSize(ShowWindow(), 2 * kScreenWidth + 40, 2 * kScreenHeight + 20);
+  t = WaitAWhile(t);
+  int w = 0;
+  int h = 0;
+  WindowSize(w, h);
+  ASSERT_EQ(w, 2 * kScreenWidth + 40);
+  EXPECT_EQ(WindowPixel(20 + 2 * 150 + 1, 10 + 2 * 120 + 1), Packed(DisplayedColor(14)));
+  EXPECT_EQ(WindowPixel(20 + 2 * 601, 10 + 2 * 401), Packed(DisplayedColor(4)));
+  EXPECT_EQ(WindowPixel(20, 10), Packed(PaletteColor(9)));
+  EXPECT_EQ(WindowPixel(19, 300), 0u);
+  EXPECT_EQ(WindowPixel(w - 1, h - 1), 0u);
+
+  // The background colour alone changes every pixel of index 0.
+  SetBkColor(1);
+  WaitAWhile(t);
+  EXPECT_EQ(WindowPixel(20, 10), Packed(PaletteColor(1)));
+  EXPECT_EQ(WindowPixel(20 + 2 * 150, 10 + 2 * 120), Packed(DisplayedColor(14)));
+}
+
+TEST_F(WindowMachineTest, StatisticsCountAtMostOnePresentPerRefresh) {
+  Open(1.0, /*statistics=*/true);
+  if (IsSkipped()) return;
+  // A new picture before every wait, for 300 ms of wall time.
+  const auto begin = std::chrono::steady_clock::now();
+  std::uint64_t t = 0;
+  for (int x = 0; std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(300);
+       ++x, t += 2) {
+    PutPixel(x % kScreenWidth, 10, 15);
+    machine_->Wait(t, t + 2);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  ::testing::internal::CaptureStderr();
+  CloseGraph();
+  machine_->Shutdown();
+  machine_->Shutdown();  // the line comes once
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  unsigned long long presents = 0;
+  double show = 0;
+  double played = 0;
+  double hz = 0;
+  ASSERT_EQ(std::sscanf(err.c_str(),
+                        "tarvel: window: show time %lf s in %lf s of wall time; %llu presents (%*f "
+                        "per second) on a %lf Hz display",
+                        &show, &played, &presents, &hz),
+            4)
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_DOUBLE_EQ(show, static_cast<double>(t) / 1000);
+  EXPECT_GE(played, show);
+  EXPECT_LE(played, seconds + 0.001);  // printed to the millisecond
+  EXPECT_GT(hz, 0.0);
+  EXPECT_GE(presents, 2u);
+  EXPECT_LE(static_cast<double>(presents), seconds * hz + 2) << err;
+}
 
 TEST_F(WindowMachineTest, ShowsTheFramebufferThroughTheDisplayedPalette) {
   Open(1.0);
@@ -152,16 +290,11 @@ TEST_F(WindowMachineTest, ShowsTheFramebufferThroughTheDisplayedPalette) {
   EXPECT_EQ(ShownPixel(10, 10), Packed(DisplayedColor(0)));
   EXPECT_EQ(Packed(DisplayedColor(0)), Packed(PaletteColor(9)));
 
-  // A change made during a run of short waits shows once the next refresh comes round. The
-  // waits go on for 100 ms of wall time, not of show time: on a loaded machine the first present
-  // may come late, and the waits after it then catch up at once without a refresh falling due.
+  // A change made during a run of short waits shows once the next refresh comes round.
   SetBkColor(8);
   SetFillStyle(SolidFill, 4);
   Bar(300, 300, 309, 309);
-  const auto changed = std::chrono::steady_clock::now();
-  for (std::uint64_t t = 1;
-       std::chrono::steady_clock::now() - changed < std::chrono::milliseconds(100); t += 3)
-    machine_->Wait(t, t + 3);
+  WaitAWhile(1);
   EXPECT_EQ(ShownPixel(305, 305), Packed(DisplayedColor(4)));
   EXPECT_EQ(ShownPixel(150, 120), Packed(DisplayedColor(14)));
   EXPECT_EQ(ShownPixel(10, 10), Packed(PaletteColor(8)));

@@ -1,0 +1,39 @@
+#!/bin/sh
+# The whole show in the window at real speed on a virtual X server (Xvfb): wall time from the
+# start of the process to its exit and, from --window-stats, the wall time of the show's own waits
+# (the first to the last, so without start-up and ending), user + system CPU time and the share
+# of one core, and the frames presented. Usage: bench/window_show.sh [BUILD_DIR] [RUNS]
+# (a Release build; default build, 1 run; a run takes about 4 minutes 16 seconds).
+# Needs xvfb-run (Debian's package "xvfb") and GNU time (/usr/bin/time, package "time").
+# The audio goes to SDL's dummy driver, which still pulls the music from the player at the
+# device's pace, so the figures include the music thread. Set WINDOW_SHOW_SCREEN to change the
+# virtual screen (default 1280x1024x24: scale 1, a 640x480 window).
+set -eu
+build=${1:-build}
+runs=${2:-1}
+screen=${WINDOW_SHOW_SCREEN:-1280x1024x24}
+# Run from the build folder, where the default music is, so the module is loaded as in a real run.
+cd "$build"
+show=./tarvel
+[ -x "$show" ] || { echo "no tarvel in $build: build first (./build.sh or cmake --build)" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt-get install time)" >&2; exit 2; }
+command -v xvfb-run >/dev/null 2>&1 || { echo "needs xvfb-run (apt-get install xvfb)" >&2; exit 2; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+i=1
+while [ "$i" -le "$runs" ]; do
+  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 $screen" \
+    /usr/bin/time -f "%e %U %S" -o "$work/time" "$show" --window-stats >/dev/null 2>"$work/err"
+  stats=$(grep '^tarvel: window:' "$work/err" || true)
+  [ -n "$stats" ] || { cat "$work/err" >&2; echo "no statistics line from the run" >&2; exit 1; }
+  echo "$stats" | awk -v run="$i" -v times="$(cat "$work/time")" '
+    { split(times, t, " "); wall = t[1]; cpu = t[2] + t[3]
+      show = $5; played = $8
+      printf "run %d: wall %.3f s from start to exit (%+.3f s); the show'"'"'s %.3f s played in %.3f s (%+.3f s), start-up and ending %.3f s\n",
+             run, wall, wall - show, show, played, played - show, wall - played
+      printf "run %d: CPU %.2f s (user %.2f + sys %.2f) = %.2f%% of a core\n",
+             run, cpu, t[2], t[3], 100 * cpu / wall
+      line = $0; sub(/^.*of wall time; /, "", line); printf "run %d: %s\n", run, line }'
+  i=$((i + 1))
+done
