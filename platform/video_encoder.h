@@ -5,6 +5,8 @@
 //   .webm  VP9 and Opus        lossless: VP9 lossless in RGB, and Opus
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -23,38 +25,42 @@ struct VideoSettings {
 };
 
 // A sound sample as the 16-bit audio codecs store it: scaled by 32768, rounded, clipped.
-std::int16_t AudioSample16(float v);
+inline std::int16_t AudioSample16(float v) {
+  const float scaled = std::nearbyint(v * 32768.0f);
+  return static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+}
 
+// The encoder lives in a module of its own, libtarvel_video.so beside the program, loaded only
+// when a recording is asked for: FFmpeg brings over a hundred shared libraries, and binding them
+// at every start would delay the window and the show's first frame for nothing.
 class VideoEncoder {
  public:
-  // Everything that can fail before the show is checked here: the extension, the codecs and that
-  // the file can be created (it is, empty). nullptr and the reason (one line) otherwise.
+  // Loads the module and makes the encoder. Everything that can fail before the show is checked
+  // here: the extension, the codecs and that the file can be created (it is, empty). nullptr and
+  // the reason (one line) otherwise.
   static std::unique_ptr<VideoEncoder> Create(const VideoSettings& settings, std::string& why);
   // Removes the file unless Finish succeeded.
-  ~VideoEncoder();
-  VideoEncoder(const VideoEncoder&) = delete;
-  VideoEncoder& operator=(const VideoEncoder&) = delete;
+  virtual ~VideoEncoder() = default;
 
-  PictureFormat picture_format() const;
-  int scale() const;
+  virtual PictureFormat picture_format() const = 0;
+  virtual int scale() const = 0;
   // The planes of the picture that AddFrames encodes next. They keep what was written into them.
-  std::span<const PicturePlane> Picture();
+  virtual std::span<const PicturePlane> Picture() = 0;
 
   // Writes the file's header: the video stream, and the audio stream when with_audio.
-  bool Begin(bool with_audio, std::string& why);
-  bool begun() const;
+  virtual bool Begin(bool with_audio, std::string& why) = 0;
+  virtual bool begun() const = 0;
   // Encodes the picture as the next count frames.
-  bool AddFrames(std::uint64_t count, std::string& why);
+  virtual bool AddFrames(std::uint64_t count, std::string& why) = 0;
   // Appends sound: interleaved stereo floats at 48 kHz. Ignored without an audio stream.
-  bool AddAudio(std::span<const float> stereo, std::string& why);
+  virtual bool AddAudio(std::span<const float> stereo, std::string& why) = 0;
   // Flushes the encoders and completes the file.
-  bool Finish(std::string& why);
-
-  struct State;
-
- private:
-  explicit VideoEncoder(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
+  virtual bool Finish(std::string& why) = 0;
 };
+
+// The module's one entry point. Returns nullptr and sets why when the encoder can't be made.
+using CreateVideoEncoderFn = VideoEncoder* (*)(const VideoSettings& settings, std::string& why);
+inline constexpr const char* kVideoModuleName = "libtarvel_video.so";
+inline constexpr const char* kVideoModuleEntry = "tarvel_create_video_encoder";
 
 }  // namespace tarvel

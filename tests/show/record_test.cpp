@@ -326,6 +326,27 @@ TEST_F(RecordTest, ErrorsBeforeTheShowAreOneLineWithCode2AndLeaveNoFile) {
   }
 }
 
+TEST_F(RecordTest, AProgramWithoutItsVideoModuleSaysSoAndStillPlays) {
+  // The encoder is loaded from the program's own folder only: a copy of the program elsewhere
+  // finds none, even with a module in the current directory.
+  fs::create_directory(Path("bin"));
+  fs::copy_file(ShowBinary(), Path("bin/tarvel"));
+  fs::permissions(Path("bin/tarvel"), fs::perms::owner_all);
+  const fs::path module = fs::path(ShowBinary()).parent_path() / "libtarvel_video.so";
+  ASSERT_TRUE(fs::exists(module));
+  fs::copy_file(module, Path("libtarvel_video.so"));
+  const Ran r = Spawn({Path("bin/tarvel"), "--record", "a.mp4"}, dir_);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err.rfind("tarvel: cannot record to a.mp4: video recording is not available (", 0),
+            0u)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(fs::exists(Path("a.mp4")));
+
+  const Ran headless = Spawn({Path("bin/tarvel"), "--headless", "--keys", "100:esc"}, dir_);
+  EXPECT_EQ(headless.code, 1) << headless.err;
+}
+
 TEST_F(RecordTest, AFailureWhileWritingRemovesTheFileAndEndsWithCode3) {
   fs::create_symlink("/dev/full", Path("full.mp4"));
   const Ran r = Spawn({ShowBinary(), "--record", "full.mp4", "--keys", "3000:esc"}, dir_);
