@@ -741,6 +741,12 @@ Rgb DisplayedColor(int k) {
   return PaletteColor((k & 0x0F) == 0 ? State().bk_colour : k);
 }
 
+ScreenPalette DisplayedPalette() {
+  ScreenPalette p;
+  for (std::size_t k = 0; k < p.size(); ++k) p[k] = DisplayedColor(static_cast<int>(k));
+  return p;
+}
+
 // --- Seams -----------------------------------------------------------------------------------
 
 void SetScreenHooks(ScreenHooks* hooks) {

@@ -4,6 +4,7 @@
 // recorder) reads it through FramePixels() and GetBkColor().
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -119,6 +120,9 @@ struct Rgb {
 Rgb PaletteColor(int k);
 // The colour that index k shows on the screen now (index 0 shows the background colour).
 Rgb DisplayedColor(int k);
+using ScreenPalette = std::array<Rgb, 16>;
+// DisplayedColor of every index.
+ScreenPalette DisplayedPalette();
 
 // --- Seams -----------------------------------------------------------------------------------
 

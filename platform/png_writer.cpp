@@ -24,10 +24,9 @@ bool WriteScreenPng(const std::string& path) {
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
-  for (int k = 0; k < 16; ++k) {
-    const Rgb c = DisplayedColor(k);
-    palette[k] = png_color{c.r, c.g, c.b};
-  }
+  const ScreenPalette colours = DisplayedPalette();
+  for (std::size_t k = 0; k < colours.size(); ++k)
+    palette[k] = png_color{colours[k].r, colours[k].g, colours[k].b};
   png_set_PLTE(png, info, palette, 16);
   png_set_compression_level(png, 3);
   png_write_info(png, info);

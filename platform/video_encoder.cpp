@@ -20,8 +20,6 @@ std::string ProgramFolder() {
 }
 
 CreateVideoEncoderFn LoadModule(std::string& why) {
-  static CreateVideoEncoderFn create = nullptr;
-  if (create != nullptr) return create;
   const std::string folder = ProgramFolder();
   if (folder.empty()) {
     why = "video recording is not available (the program's folder is unknown)";
@@ -40,8 +38,7 @@ CreateVideoEncoderFn LoadModule(std::string& why) {
     why = "video recording is not available (" + path + " has no " + kVideoModuleEntry + ")";
     return nullptr;
   }
-  create = reinterpret_cast<CreateVideoEncoderFn>(entry);
-  return create;
+  return reinterpret_cast<CreateVideoEncoderFn>(entry);
 }
 
 }  // namespace

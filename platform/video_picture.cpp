@@ -34,12 +34,6 @@ void ScaleRow(const std::uint8_t* src, std::uint8_t* out, int scale, Channel cha
 
 }  // namespace
 
-ScreenPalette DisplayedPalette() {
-  ScreenPalette p;
-  for (int k = 0; k < 16; ++k) p[static_cast<std::size_t>(k)] = DisplayedColor(k);
-  return p;
-}
-
 Yuv ToYuv709(Rgb c) {
   const double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;

@@ -18,15 +18,15 @@ enum class PictureFormat {
   kGbrp,    // planes G, B, R
 };
 
+// Planes of a picture in format f.
+inline int PlaneCount(PictureFormat f) {
+  return f == PictureFormat::kBgr0 ? 1 : 3;
+}
+
 struct PicturePlane {
   std::uint8_t* data;
   int stride;  // bytes from one row to the next
 };
-
-using ScreenPalette = std::array<Rgb, 16>;
-
-// The colours the screen shows now, index by index.
-ScreenPalette DisplayedPalette();
 
 // BT.709 limited-range Y, Cb, Cr of a colour, rounded.
 struct Yuv {
@@ -40,7 +40,7 @@ class PictureConverter {
 
   int width() const { return kScreenWidth * scale_; }
   int height() const { return kScreenHeight * scale_; }
-  int plane_count() const { return format_ == PictureFormat::kBgr0 ? 1 : 3; }
+  int plane_count() const { return PlaneCount(format_); }
 
   // Writes the picture of pixels (kScreenPixels indices) in palette into planes. Between calls the
   // planes must keep what the last call wrote: only the screen rows that changed since then are

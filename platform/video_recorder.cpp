@@ -27,12 +27,11 @@ void VideoRecorder::OnScreenSpan(std::uint64_t begin_ms, std::uint64_t end_ms, s
   if (!encoder_->begun()) Begin();
   const std::uint64_t count = FirstFrameAt(end_ms, fps_) - FirstFrameAt(begin_ms, fps_);
   if (count > 0 && encoder_) {
-    if (!converted_ || FrameGeneration() != generation_) {
+    if (FrameGeneration() != generation_) {
       const std::span<const PicturePlane> planes = encoder_->Picture();
       if (planes.empty()) return Fail("out of memory");
       converter_.Convert(FramePixels(), DisplayedPalette(), planes);
       generation_ = FrameGeneration();
-      converted_ = true;
     }
     std::string why;
     if (!encoder_->AddFrames(count, why)) return Fail(why);

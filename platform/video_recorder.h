@@ -47,8 +47,7 @@ class VideoRecorder : public RunObserver {
   std::unique_ptr<ProgressBar> progress_;
   PictureConverter converter_;
   bool with_sound_ = false;
-  bool converted_ = false;
-  std::uint64_t generation_ = 0;  // of the screen last converted
+  std::uint64_t generation_ = ~std::uint64_t{0};  // of the screen last converted; none yet
   std::uint64_t sound_until_ms_ = 0;
   std::vector<float> sound_;
   bool failed_ = false;

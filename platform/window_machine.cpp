@@ -441,12 +441,12 @@ Nanos WindowMachine::NextPresentDue() const {
 
 WindowPalette WindowMachine::CurrentPalette(const SDL_PixelFormat* format) const {
   WindowPalette palette{};
-  for (int k = 0; k < 16; ++k) {
-    Rgb c = DisplayedColor(k);
-    palette[static_cast<std::size_t>(k)] =
-        format != nullptr
-            ? SDL_MapRGB(format, c.r, c.g, c.b)
-            : 0xff000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+  const ScreenPalette colours = DisplayedPalette();
+  for (std::size_t k = 0; k < colours.size(); ++k) {
+    const Rgb c = colours[k];
+    palette[k] = format != nullptr
+                     ? SDL_MapRGB(format, c.r, c.g, c.b)
+                     : 0xff000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
   }
   return palette;
 }

@@ -290,7 +290,7 @@ VideoEncoder* CreateFfmpegEncoder(const VideoSettings& settings, std::string& wh
   // The picture's shape, as the recorder's converter fills it.
   const int width = kScreenWidth * settings.scale;
   const int height = kScreenHeight * settings.scale;
-  const int plane_count = s->recipe.picture == PictureFormat::kBgr0 ? 1 : 3;
+  const int plane_count = PlaneCount(s->recipe.picture);
   const Recipe& r = s->recipe;
   const bool lossless = settings.lossless;
   auto video_setup = [&](AVCodecContext* c, AVDictionary** opts) {
