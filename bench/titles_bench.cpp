@@ -3,9 +3,10 @@
 
 #include <cstdio>
 
-#include "platform/graphics.h"
-#include "platform/recorders.h"
-#include "platform/run.h"
+#include "machines/headless/headless_machine.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/run.h"
+#include "record/recorders.h"
 #include "stage/stage_state.h"
 #include "titles/titles.h"
 

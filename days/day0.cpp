@@ -1,7 +1,7 @@
 // Day 0: the labelled tour of the stage, in Polish and English, with the figure walking in and out.
 #include "days/days.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "stage/stage.h"
 
 namespace tarvel {

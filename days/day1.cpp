@@ -1,8 +1,8 @@
 // Day 1: the figure pushes a bare cart into place, builds the tower on it, bounces off the plank's
 // end and falls to the grass.
 #include "days/days.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "stage/stage.h"
 
 namespace tarvel {

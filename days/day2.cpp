@@ -1,8 +1,8 @@
 // Day 2: the figure walks under the tower, tows it into place, and a piece of the plank breaks off
 // onto it. Holds the day's own routines FlashMan and DropPlank.
 #include "days/days.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "stage/stage.h"
 
 namespace tarvel {

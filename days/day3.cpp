@@ -1,8 +1,8 @@
 // Day 3: four ever higher bounces on the plank, and a rock from the sky that rides the last one
 // down and drives the figure into the plank. Holds the day's own routine DrawRock.
 #include "days/days.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "stage/stage.h"
 #include "stage/stage_fields.h"
 

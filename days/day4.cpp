@@ -2,8 +2,8 @@
 // the plank as a dark smear and smokes. Holds the day's own routines DrawSparks and RiseSmoke,
 // the only users of Random in the show.
 #include "days/days.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "stage/stage.h"
 #include "stage/stage_fields.h"
 

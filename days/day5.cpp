@@ -2,8 +2,8 @@
 // walks back out on the plank, whose end breaks off under it. Holds the day's own routines
 // MoveSun and SwingRod.
 #include "days/days.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "stage/stage.h"
 #include "stage/stage_fields.h"
 

@@ -1,8 +1,8 @@
 // Day 6: on a pool shrunk to a small pool within a pale surround, the last bounce carries the
 // figure past the plank's end and it drops short of the water.
 #include "days/days.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "stage/stage.h"
 #include "stage/stage_fields.h"
 

@@ -1,8 +1,8 @@
 // Day 7: the dive reaches the pool, and a grey wedge chases the surfaced head until it splats in
 // the water. Holds DiveFromTower, the opening shared with day X, and the day's DrawWedge.
 #include "days/days.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "stage/stage.h"
 #include "stage/stage_fields.h"
 

@@ -1,8 +1,8 @@
 // Day X: the dive of day 7 into a basin of solid water, then the figure swims to the right edge
 // of the screen. It hands the swimmer's height and stroke phase on to the greetings.
 #include "days/days.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "stage/stage.h"
 #include "stage/stage_fields.h"
 

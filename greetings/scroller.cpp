@@ -1,9 +1,9 @@
 // The greetings scroller: the stage without the tower, a grey band over a blue water strip, the
 // texts sliding right to left across the band while the figure swims on the spot below it.
 #include "greetings/greetings.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
-#include "show/show.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
+#include "show/escape.h"
 #include "stage/stage.h"
 #include "stage/stage_fields.h"
 

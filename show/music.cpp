@@ -1,7 +1,8 @@
 // The music: a resident player started before graphics and stopped at the end. Its results are
 // ignored; without a player the show simply plays silently.
-#include "platform/runtime.h"
-#include "show/show.h"
+#include "show/music.h"
+
+#include "platform/runtime/runtime.h"
 
 namespace tarvel {
 

@@ -2,9 +2,10 @@
 #include <cstdint>
 
 #include "days/days.h"
-#include "platform/graphics.h"
-#include "platform/run.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/run.h"
+#include "platform/runtime/runtime.h"
+#include "show/escape.h"
 #include "show/scene_table.h"
 #include "show/show.h"
 #include "stage/stage_state.h"

@@ -1,8 +1,8 @@
 // Start-up of the graphics screen: register the embedded driver and font, open 640x480.
 #include "show/start_graphics.h"
 
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "show/show.h"
 
 namespace tarvel {

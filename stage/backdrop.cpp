@@ -1,6 +1,6 @@
 // The backdrop every day plays on: background flash, sky, sun, clouds, "DAY:", grass, pool.
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "stage/stage.h"
 #include "stage/stage_fields.h"
 

@@ -1,6 +1,6 @@
 // Screen captures: a new heap block holding a rectangle of the screen becomes the SavedImage.
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "stage/stage.h"
 
 namespace tarvel {

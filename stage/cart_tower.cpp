@@ -1,6 +1,6 @@
 // The cart and the diving tower: drawing them in any colour, the ramp fill, and the two pushes.
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "stage/cycle.h"
 #include "stage/stage.h"
 #include "stage/stage_fields.h"

@@ -1,6 +1,6 @@
 // The leg-phase rule, the two-half cycle and the five walk and climb routines built on them.
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "stage/cycle.h"
 #include "stage/stage.h"
 #include "stage/stage_fields.h"

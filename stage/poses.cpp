@@ -1,7 +1,7 @@
 // The stick figure's six poses: one head circle and a few lines at ManX/ManY, in the current
 // colour and line style. Pure functions of ManX, ManY, LegA and LegB, so a second drawing in the
 // erase colour covers exactly the pixels of the first.
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 #include "stage/stage.h"
 #include "stage/stage_fields.h"
 

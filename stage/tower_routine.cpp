@@ -1,7 +1,7 @@
 // The tower routine the days share: walk in, climb the ramp, walk out on the plank, bounce, splat.
-#include "platform/graphics.h"
-#include "platform/runtime.h"
-#include "show/show.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
+#include "show/escape.h"
 #include "stage/cycle.h"
 #include "stage/stage.h"
 #include "stage/stage_fields.h"

@@ -1,6 +1,6 @@
 // FlashScreen: clears the screen and flashes it dark grey, black and white, ending on dark grey.
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "titles/titles.h"
 
 namespace tarvel {

@@ -1,9 +1,9 @@
 // PlayTitles: the four title cards (logo, title, code credit, music credit) on a dark grey screen.
 #include <cstdint>
 
-#include "platform/graphics.h"
-#include "platform/runtime.h"
-#include "show/show.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
+#include "show/escape.h"
 #include "stage/stage_state.h"
 #include "titles/titles.h"
 

@@ -1,8 +1,8 @@
 // The author's signature: the stroke table of the mark, DrawSignature and ZoomSignature.
 #include <cstdint>
 
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "stage/stage_state.h"
 #include "titles/titles.h"
 

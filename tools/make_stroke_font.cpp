@@ -133,7 +133,7 @@ std::string CharComment(int code) {
 
 int main(int argc, char** argv) {
   const std::string input = argc > 1 ? argv[1] : "/usr/share/hershey-fonts/futural.jhf";
-  const std::string output = argc > 2 ? argv[2] : "platform/stroke_font_data.cpp";
+  const std::string output = argc > 2 ? argv[2] : "platform/graphics/stroke_font_data.cpp";
 
   std::vector<Glyph> glyphs;
   if (!ReadGlyphs(input, glyphs) || glyphs.size() < kLastCode - kFirstCode + 1) {
@@ -184,13 +184,13 @@ int main(int argc, char** argv) {
          "//\n"
          "// The Hershey Fonts were originally created by Dr. A. V. Hershey while working at the\n"
          "// U. S. National Bureau of Standards. The format of the font data they come from was\n"
-         "// originally created by James Hurt, Cognition, Inc. See "
-         "platform/HERSHEY_FONTS_LICENSE.\n"
+         "// originally created by James Hurt, Cognition, Inc. See\n"
+         "// platform/graphics/HERSHEY_FONTS_LICENSE.\n"
          "//\n"
          "// Units are quarter pixels at scale 1: x from the glyph's left edge, y from the "
          "capital\n"
          "// top (baseline at 180). Each glyph lists its polylines, the pen lifting at kPenUp.\n"
-         "#include \"platform/stroke_font.h\"\n"
+         "#include \"platform/graphics/stroke_font.h\"\n"
          "\n"
          "namespace tarvel {\n"
          "namespace {\n"

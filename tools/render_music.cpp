@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/module_player.h"
-#include "platform/resident_player.h"
+#include "music/module_player.h"
+#include "music/resident_player.h"
 
 namespace {
 

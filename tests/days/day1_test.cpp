@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "days/days.h"
-#include "days/frame_grabber.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 #include "stage/stage_state.h"
-#include "test_support.h"
+#include "tests/days/frame_grabber.h"
+#include "tests/support/test_support.h"
 
 namespace tarvel::testing {
 namespace {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "days/days.h"
-#include "days/frame_grabber.h"
-#include "platform/graphics.h"
-#include "platform/graphics_internal.h"
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/graphics_internal.h"
 #include "stage/stage.h"
 #include "stage/stage_state.h"
-#include "test_support.h"
+#include "tests/days/frame_grabber.h"
+#include "tests/support/test_support.h"
 
 namespace tarvel::testing {
 namespace {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/png_writer.h"
-#include "platform/run.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/run.h"
+#include "record/png_writer.h"
 
 namespace tarvel::testing {
 

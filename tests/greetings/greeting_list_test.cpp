@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "greetings/greetings.h"
-#include "platform/graphics.h"
-#include "test_support.h"
+#include "platform/graphics/graphics.h"
+#include "tests/support/test_support.h"
 
 namespace tarvel::testing {
 namespace {

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "days/frame_grabber.h"
 #include "greetings/greetings.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 #include "stage/stage.h"
-#include "stage/stage_fixture.h"
 #include "stage/stage_state.h"
-#include "test_support.h"
+#include "tests/days/frame_grabber.h"
+#include "tests/stage/stage_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace tarvel::testing {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 #include "show/show.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 #include "titles/titles.h"
 
 namespace tarvel::testing {

@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace tarvel::testing {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/run.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/run.h"
 #include "stage/stage_state.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace tarvel::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_writer.h"
+#include "record/png_writer.h"
 #include "tests/titles/titles_fixture.h"
 #include "titles/titles.h"
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "test_support.h"
+#include "platform/graphics/graphics.h"
+#include "tests/support/test_support.h"
 
 namespace tarvel::testing {
 

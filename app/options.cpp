@@ -1,0 +1,176 @@
+// Command-line parsing.
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace tarvel {
+namespace {
+
+bool ParseUnsigned(const std::string& s, std::uint64_t& out) {
+  if (s.empty()) return false;
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc{} && p == end;
+}
+
+std::vector<std::string> SplitCommas(const std::string& s) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = s.find(',', start);
+    parts.push_back(s.substr(start, comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return parts;
+}
+
+struct NamedKey {
+  const char* name;
+  KeyStroke key;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"esc", {27, 0}},      {"enter", {13, 0}}, {"space", {32, 0}}, {"tab", {9, 0}},
+    {"backspace", {8, 0}}, {"f11", {0, 133}},  {"f12", {0, 134}},  {"home", {0, 71}},
+    {"up", {0, 72}},       {"pgup", {0, 73}},  {"left", {0, 75}},  {"right", {0, 77}},
+    {"end", {0, 79}},      {"down", {0, 80}},  {"pgdn", {0, 81}},  {"ins", {0, 82}},
+    {"del", {0, 83}},
+};
+
+}  // namespace
+
+std::optional<KeyStroke> ParseKeyName(const std::string& name) {
+  for (const NamedKey& k : kNamedKeys) {
+    if (name == k.name) return k.key;
+  }
+  if (name.size() == 1 &&
+      ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9')))
+    return KeyStroke{static_cast<std::uint8_t>(name[0]), 0};
+  if (name.size() >= 2 && name[0] == 'f') {
+    std::uint64_t n = 0;
+    if (ParseUnsigned(name.substr(1), n) && n >= 1 && n <= 10)
+      return KeyStroke{0, static_cast<std::uint8_t>(58 + n)};
+  }
+  // Two or more digits: a key code (a single digit is that character).
+  std::uint64_t code = 0;
+  if (name.size() >= 2 && ParseUnsigned(name, code) && code <= 255)
+    return KeyStroke{static_cast<std::uint8_t>(code), 0};
+  return std::nullopt;
+}
+
+const char* UsageText() {
+  return "Usage: tarvel [options]\n"
+         "  --headless            no window and no audio; show time runs on a virtual clock\n"
+         "  --speed X             play X times faster than real time (window; default 1)\n"
+         "  --scale N             window scale factor (default: the largest that fits)\n"
+         "  --fullscreen          start in full screen (F11 or Alt+Enter toggles)\n"
+         "  --window-stats        at the end, print the frames presented and their rate\n"
+         "  --trace FILE          write one tab-separated line per event\n"
+         "  --snapshot-dir DIR    write a PNG of the screen when each scene ends\n"
+         "  --snapshot-at MS,...  write a PNG of the screen at each show time (ms)\n"
+         "  --keys T:KEY,...      type KEY at show time T (ms); KEY is esc, enter, space, tab,\n"
+         "                        backspace, a-z, 0-9, f1-f12, up, down, left, right, home, end,\n"
+         "                        pgup, pgdn, ins, del, or a key code of two or more digits\n"
+         "  --record FILE         record the show as a video (.mkv, .mp4 or .webm), headless\n"
+         "  --lossless            record with a lossless codec (FFV1 and FLAC in .mkv)\n"
+         "  --fps N               frames per second of the recording (1-240; default 60)\n"
+         "  --record-scale N      scale the recording by N (1-8; default 2, 1280x960)\n"
+         "  --help                this text\n"
+         "  --version             the version\n";
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+  ParsedOptions r;
+  Options& o = r.options;
+  auto fail = [&](std::string message) {
+    r.error = std::move(message);
+    return r;
+  };
+  bool record_tuned = false;  // a recording option other than --record itself
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--fullscreen") {
+      o.window.fullscreen = true;
+    } else if (a == "--window-stats") {
+      o.window.statistics = true;
+    } else if (a == "--speed") {
+      if (!value(v)) return fail("--speed needs a value");
+      char* end = nullptr;
+      const double speed = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end != '\0' || !std::isfinite(speed) || speed <= 0 || speed > 10000)
+        return fail("--speed must be a number above 0 (at most 10000): " + v);
+      o.window.speed = speed;
+    } else if (a == "--scale") {
+      std::uint64_t n = 0;
+      if (!value(v) || !ParseUnsigned(v, n) || n < 1 || n > 16)
+        return fail("--scale must be a whole number from 1 to 16");
+      o.window.scale = static_cast<int>(n);
+    } else if (a == "--trace") {
+      if (!value(v) || v.empty()) return fail("--trace needs a file name");
+      o.trace_path = v;
+    } else if (a == "--snapshot-dir") {
+      if (!value(v) || v.empty()) return fail("--snapshot-dir needs a directory");
+      o.snapshot_dir = v;
+    } else if (a == "--snapshot-at") {
+      if (!value(v)) return fail("--snapshot-at needs a list of show times");
+      for (const std::string& t : SplitCommas(v)) {
+        std::uint64_t ms = 0;
+        if (!ParseUnsigned(t, ms)) return fail("--snapshot-at: not a show time in ms: " + t);
+        o.snapshot_at.push_back(ms);
+      }
+    } else if (a == "--keys") {
+      if (!value(v)) return fail("--keys needs a list of T:KEY");
+      for (const std::string& item : SplitCommas(v)) {
+        const std::size_t colon = item.find(':');
+        std::uint64_t t = 0;
+        if (colon == std::string::npos || !ParseUnsigned(item.substr(0, colon), t))
+          return fail("--keys: expected T:KEY, got " + item);
+        const auto key = ParseKeyName(item.substr(colon + 1));
+        if (!key) return fail("--keys: unknown key " + item.substr(colon + 1));
+        o.keys.push_back(ScheduledKey{t, *key});
+      }
+    } else if (a == "--record") {
+      if (!value(v) || v.empty()) return fail("--record needs a file name");
+      o.record.path = v;
+    } else if (a == "--lossless") {
+      o.record.lossless = true;
+      record_tuned = true;
+    } else if (a == "--fps") {
+      std::uint64_t n = 0;
+      if (!value(v) || !ParseUnsigned(v, n) || n < 1 || n > 240)
+        return fail("--fps must be a whole number from 1 to 240");
+      o.record.fps = static_cast<int>(n);
+      record_tuned = true;
+    } else if (a == "--record-scale") {
+      std::uint64_t n = 0;
+      if (!value(v) || !ParseUnsigned(v, n) || n < 1 || n > 8)
+        return fail("--record-scale must be a whole number from 1 to 8");
+      o.record.scale = static_cast<int>(n);
+      record_tuned = true;
+    } else {
+      return fail("unknown option " + a);
+    }
+  }
+  if (record_tuned && o.record.path.empty())
+    return fail("--lossless, --fps and --record-scale go with --record");
+  // A recording runs on the virtual clock.
+  if (!o.record.path.empty()) o.headless = true;
+  return r;
+}
+
+}  // namespace tarvel

@@ -1,0 +1,68 @@
+// SDL2 audio output: the device is opened for signed 16-bit stereo at 48 kHz (SDL converts if the
+// hardware wants otherwise) and its callback pulls from the source, which never waits.
+#include "machines/window/sdl_audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace tarvel {
+namespace {
+
+constexpr int kBufferFrames = 1024;
+
+}  // namespace
+
+bool SdlAudio::Open(AudioSource& source, std::string& why) {
+  if (device_ != 0) return true;
+  // Ctrl-C and kill belong to the show, not to SDL.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  source_ = &source;
+  scratch_.assign(2 * kBufferFrames, 0.0f);
+  SDL_AudioSpec want{};
+  want.freq = kAudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = &SdlAudio::Callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    why = SDL_GetError();
+    if (why.empty()) why = "SDL could not open one";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlAudio::Close() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);  // returns once the callback has finished for good
+  device_ = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::Callback(void* self, Uint8* stream, int len) {
+  auto* audio = static_cast<SdlAudio*>(self);
+  auto* out = reinterpret_cast<std::int16_t*>(stream);
+  std::size_t frames = static_cast<std::size_t>(len) / (2 * sizeof(std::int16_t));
+  while (frames > 0) {
+    const std::size_t n = std::min(frames, audio->scratch_.size() / 2);
+    audio->source_->Pull(audio->scratch_.data(), n);
+    for (std::size_t i = 0; i < 2 * n; ++i) {
+      const float v = std::clamp(audio->scratch_[i], -1.0f, 1.0f);
+      out[i] = static_cast<std::int16_t>(std::lrint(v * 32767.0f));
+    }
+    out += 2 * n;
+    frames -= n;
+  }
+}
+
+}  // namespace tarvel

@@ -1,0 +1,32 @@
+// The window machine's audio device: SDL2 audio at 48 kHz stereo, pulling its source's sound
+// from SDL's audio thread.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/runtime/audio.h"
+
+namespace tarvel {
+
+class SdlAudio final : public AudioOutput {
+ public:
+  SdlAudio() = default;
+  ~SdlAudio() override { Close(); }
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  bool Open(AudioSource& source, std::string& why) override;
+  void Close() override;
+
+ private:
+  static void Callback(void* self, Uint8* stream, int len);
+
+  AudioSource* source_ = nullptr;
+  SDL_AudioDeviceID device_ = 0;
+  std::vector<float> scratch_;  // the source's float frames, before conversion
+};
+
+}  // namespace tarvel

@@ -1,0 +1,54 @@
+// Module decoding with libopenmpt: reading and checking a module file (S3M and every other format
+// libopenmpt reads), and rendering it in an endless loop at 48 kHz stereo.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/audio.h"
+
+struct openmpt_module;
+
+namespace tarvel {
+
+inline constexpr std::size_t kMaxModuleBytes = std::size_t{64} << 20;
+
+// Reads a module file whole. False and the reason when it is missing, unreadable, empty or larger
+// than kMaxModuleBytes.
+bool ReadModuleFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why);
+
+// For a Scream Tracker 3 module: the reason it is truncated (a pattern or a sample reaches past
+// the end of the file), or empty when it is whole or not an S3M file. The decoder plays such a
+// file without complaint, so the player checks it itself.
+std::string S3mTruncation(std::span<const std::uint8_t> bytes);
+
+class ModulePlayer {
+ public:
+  // A module ready to play from its start, looping forever; nullptr and the reason when the bytes
+  // are not a module that can be played.
+  static std::unique_ptr<ModulePlayer> Load(std::span<const std::uint8_t> bytes, std::string& why);
+  // ReadModuleFile, then Load.
+  static std::unique_ptr<ModulePlayer> LoadFile(const std::string& path, std::string& why);
+
+  ~ModulePlayer();
+  ModulePlayer(const ModulePlayer&) = delete;
+  ModulePlayer& operator=(const ModulePlayer&) = delete;
+
+  // The next frames as interleaved stereo floats at kAudioRate, nominally within -1..1. Takes no
+  // lock and allocates nothing, so an audio callback may call it.
+  void Render(float* stereo, std::size_t frames);
+  // Discards the next frames.
+  void Skip(std::size_t frames);
+  // One pass through the order list, before it loops.
+  double duration_seconds() const;
+
+ private:
+  explicit ModulePlayer(openmpt_module* module) : module_(module) {}
+  openmpt_module* module_;
+};
+
+}  // namespace tarvel

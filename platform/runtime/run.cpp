@@ -1,0 +1,197 @@
+// The run: show time, keys, heap, observers; the current-run registry.
+#include "platform/runtime/run.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
+
+namespace tarvel {
+namespace {
+
+Run* g_current = nullptr;
+// Lock-free, so a signal handler may set it.
+std::atomic<int> g_end_requested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Graphics failures end the show the way the show expects: the message on the text screen, code 1.
+void ReportGraphicsFailure(std::string_view message) {
+  if (g_current != nullptr) {
+    g_current->console().WriteLn(message);
+  } else {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  }
+  Halt(1);
+}
+
+}  // namespace
+
+// The graphics screen as the run sees it: the machine's, with the opening and closing reported to
+// the observers, and the text screen cleared when graphics closes.
+class Run::Screen : public ScreenHooks {
+ public:
+  explicit Screen(Run& run) : run_(run) {}
+  bool OpenScreen() override {
+    const bool ok = run_.machine_->OpenScreen();
+    run_.Event("initgraph", ok ? "-" : "failed");
+    return ok;
+  }
+  void CloseScreen() override {
+    for (auto& o : run_.observers_) o->OnCloseGraph();
+    run_.Event("closegraph", "-");
+    run_.machine_->CloseScreen();
+    run_.console_.Clear();
+  }
+
+ private:
+  Run& run_;
+};
+
+Run::Run(std::unique_ptr<Machine> machine, Console console)
+    : machine_(std::move(machine)), screen_(std::make_unique<Screen>(*this)), console_(console) {
+  g_current = this;
+  SetScreenHooks(screen_.get());
+  SetGraphicsFailureHandler(ReportGraphicsFailure);
+}
+
+Run::~Run() {
+  Finish();
+  SetScreenHooks(nullptr);
+  SetGraphicsFailureHandler(nullptr);
+  if (g_current == this) g_current = nullptr;
+  g_end_requested.store(0);
+}
+
+void RequestEnd(int code) {
+  int none = 0;
+  g_end_requested.compare_exchange_strong(none, code);
+}
+
+int EndRequested() {
+  return g_end_requested.load();
+}
+
+void Run::HaltIfEndRequested() {
+  if (const int code = EndRequested(); code != 0) Halt(code);
+}
+
+void Run::AddBuiltinProgram(std::string name, std::unique_ptr<BuiltinProgram> program) {
+  builtins_[std::move(name)] = std::move(program);
+}
+
+int Run::ExecProgram(std::string_view program, std::string_view cmdline) {
+  const int code = runner_ != nullptr ? runner_(program, cmdline) : kProgramNotFound;
+  // No such program here, or none that runs natively: a built-in program answers for its name.
+  if (code == kProgramNotFound || code == kProgramNotRunnable) {
+    if (auto it = builtins_.find(program); it != builtins_.end())
+      return it->second->Command(cmdline, show_time_);
+  }
+  return code;
+}
+
+Run& CurrentRun() {
+  return *g_current;
+}
+bool HasCurrentRun() {
+  return g_current != nullptr;
+}
+
+void Run::AddObserver(std::unique_ptr<RunObserver> observer) {
+  observers_.push_back(std::move(observer));
+}
+
+void Run::ScheduleKey(std::uint64_t t_ms, KeyStroke key) {
+  auto it = std::upper_bound(scheduled_.begin() + static_cast<std::ptrdiff_t>(next_scheduled_),
+                             scheduled_.end(), t_ms,
+                             [](std::uint64_t t, const Scheduled& s) { return t < s.t_ms; });
+  scheduled_.insert(it, Scheduled{t_ms, key});
+  PumpKeys();
+}
+
+void Run::BeginScene(std::string_view name) {
+  scene_ = name;
+}
+
+void Run::EndScene(int order, std::string_view state) {
+  Event("state", state);
+  for (auto& o : observers_) o->OnSceneEnd(order, scene_);
+  scene_ = "RunShow";
+}
+
+void Run::Event(std::string_view event, std::string_view arg) {
+  for (auto& o : observers_) o->OnEvent(show_time_, event, arg.empty() ? "-" : arg, scene_);
+}
+
+void Run::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  for (auto& [name, program] : builtins_) program->Shutdown();
+  machine_->Shutdown();
+  for (auto& o : observers_) o->OnFinish();
+  console_.Flush();
+}
+
+void Run::DelayFor(std::uint16_t ms) {
+  HaltIfEndRequested();
+  const std::uint64_t begin = show_time_;
+  const std::uint64_t end = begin + ms;
+  if (ms > 0) {
+    for (auto& o : observers_) o->OnScreenSpan(begin, end, scene_);
+    machine_->Wait(begin, end);
+  }
+  show_time_ = end;
+  PumpKeys();
+  HaltIfEndRequested();
+}
+
+void Run::Enqueue(KeyStroke key) {
+  if (queue_.size() < kKeyQueueCapacity) queue_.push_back(key);
+}
+
+void Run::PumpKeys() {
+  std::vector<KeyStroke> typed;
+  machine_->TakeKeys(typed);
+  for (KeyStroke k : typed) Enqueue(k);
+  while (next_scheduled_ < scheduled_.size() && scheduled_[next_scheduled_].t_ms <= show_time_) {
+    Enqueue(scheduled_[next_scheduled_].key);
+    ++next_scheduled_;
+  }
+}
+
+bool Run::KeyWaiting() {
+  HaltIfEndRequested();
+  PumpKeys();
+  HaltIfEndRequested();
+  return pending_scan_ || !queue_.empty();
+}
+
+std::uint8_t Run::NextKeyCode() {
+  if (pending_scan_) {
+    pending_scan_ = false;
+    return scan_;
+  }
+  PumpKeys();
+  HaltIfEndRequested();
+  if (queue_.empty()) return 0;
+  const KeyStroke k = queue_.front();
+  queue_.erase(queue_.begin());
+  if (k.code == 0) {
+    // An extended key: 0 now, its scan code at the next read.
+    pending_scan_ = true;
+    scan_ = k.scan;
+  }
+  return k.code;
+}
+
+void* Run::Allocate(std::size_t size) {
+  if (heap_used_ + size > kHeapLimit) {
+    console_.WriteLn("Runtime error 203: heap overflow");
+    Halt(203);
+  }
+  heap_.push_back(std::make_unique<std::uint8_t[]>(size));
+  heap_used_ += size;
+  return heap_.back().get();
+}
+
+}  // namespace tarvel

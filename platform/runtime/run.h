@@ -1,0 +1,129 @@
+// The run: show time, the key queue, the text screen, the heap, the random seed, the machine, the
+// programs Exec can run and the observers that record it (trace, snapshots). One Run is current at
+// a time; the runtime services of runtime.h act on it. Only the run ends the show: machines and
+// signal handlers ask for an end with RequestEnd, and the run halts at its next wait.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/console.h"
+#include "platform/runtime/machine.h"
+#include "platform/runtime/programs.h"
+
+namespace tarvel {
+
+// Something that watches the run. Every call happens at the current show time.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  // exec, initgraph, closegraph, check, state, halt; arg "-" where none applies.
+  virtual void OnEvent(std::uint64_t /*t_ms*/, std::string_view /*event*/, std::string_view /*arg*/,
+                       std::string_view /*scene*/) {}
+  // The framebuffer as it stands is the screen for [begin_ms, end_ms): one call per Delay,
+  // before the wait.
+  virtual void OnScreenSpan(std::uint64_t /*begin_ms*/, std::uint64_t /*end_ms*/,
+                            std::string_view /*scene*/) {}
+  // A scene has returned; order is its place in the show (1 = PlayTitles).
+  virtual void OnSceneEnd(int /*order*/, std::string_view /*scene*/) {}
+  // Graphics is about to close; the framebuffer still holds the last picture.
+  virtual void OnCloseGraph() {}
+  // The run is over (any ending); flush files.
+  virtual void OnFinish() {}
+};
+
+class Run {
+ public:
+  Run(std::unique_ptr<Machine> machine, Console console);
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  Machine& machine() { return *machine_; }
+  Console& console() { return console_; }
+  std::uint64_t show_time() const { return show_time_; }
+
+  // How Exec runs program files; without one, no program file is found.
+  void SetProgramRunner(ProgramRunner runner) { runner_ = runner; }
+  // Makes program answer Exec for name when no program file of that name runs; the run owns it
+  // and shuts it down at every ending, before the machine.
+  void AddBuiltinProgram(std::string name, std::unique_ptr<BuiltinProgram> program);
+
+  void AddObserver(std::unique_ptr<RunObserver> observer);
+  // Queue a key when show time reaches t_ms, as if typed during the wait that covers it.
+  void ScheduleKey(std::uint64_t t_ms, KeyStroke key);
+
+  // Scene bookkeeping for the observers; "RunShow" when no scene runs.
+  void BeginScene(std::string_view name);
+  void EndScene(int order, std::string_view state);
+  std::string_view scene() const { return scene_; }
+
+  // Reports an event to every observer at the current show time.
+  void Event(std::string_view event, std::string_view arg);
+
+  // Ends the run: music stopped, machine shut down, observers finished, console flushed.
+  // Idempotent.
+  void Finish();
+
+  // Used by the runtime services.
+  int ExecProgram(std::string_view program, std::string_view cmdline);
+  void DelayFor(std::uint16_t ms);
+  bool KeyWaiting();
+  std::uint8_t NextKeyCode();
+  void* Allocate(std::size_t size);
+  std::size_t heap_used() const { return heap_used_; }
+  std::uint32_t& random_seed() { return random_seed_; }
+
+ private:
+  class Screen;
+  void HaltIfEndRequested();
+  void PumpKeys();
+  void Enqueue(KeyStroke key);
+
+  std::unique_ptr<Machine> machine_;
+  // After machine_: they go first, while the machine (and its audio device) still exists.
+  std::map<std::string, std::unique_ptr<BuiltinProgram>, std::less<>> builtins_;
+  ProgramRunner runner_ = nullptr;
+  std::unique_ptr<Screen> screen_;
+  Console console_;
+  std::vector<std::unique_ptr<RunObserver>> observers_;
+  std::uint64_t show_time_ = 0;
+  std::string scene_ = "RunShow";
+  struct Scheduled {
+    std::uint64_t t_ms;
+    KeyStroke key;
+  };
+  std::vector<Scheduled> scheduled_;  // sorted by time as added
+  std::size_t next_scheduled_ = 0;
+  std::vector<KeyStroke> queue_;
+  bool pending_scan_ = false;
+  std::uint8_t scan_ = 0;
+  std::vector<std::unique_ptr<std::uint8_t[]>> heap_;
+  std::size_t heap_used_ = 0;
+  std::uint32_t random_seed_ = 0;
+  bool finished_ = false;
+};
+
+// The current run. Creating a Run makes it current (and installs it as the graphics screen);
+// destroying it clears that.
+Run& CurrentRun();
+bool HasCurrentRun();
+
+// Asks the run to end the show with code (non-zero) at its next wait or look at the keyboard: how
+// a machine reports a closed window, and a signal handler a signal. Safe in a signal handler; the
+// first request stands until the run is destroyed.
+void RequestEnd(int code);
+// The code asked for, or 0.
+int EndRequested();
+
+// Keys the BIOS-like queue holds; further keys are dropped.
+inline constexpr std::size_t kKeyQueueCapacity = 15;
+// The show's heap: 4,063 paragraphs of 16 bytes.
+inline constexpr std::size_t kHeapLimit = 65008;
+
+}  // namespace tarvel

@@ -1,0 +1,53 @@
+// Loading the video encoder module. It is looked for only beside the program itself, never on a
+// search path or in the current directory, so a recording can't be made to run another library.
+#include "record/video_encoder.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+namespace tarvel {
+namespace {
+
+// The folder of the running program, with its trailing slash; empty when it can't be told.
+std::string ProgramFolder() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  const std::string exe(buf, static_cast<std::size_t>(n));
+  const std::size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}
+
+CreateVideoEncoderFn LoadModule(std::string& why) {
+  const std::string folder = ProgramFolder();
+  if (folder.empty()) {
+    why = "video recording is not available (the program's folder is unknown)";
+    return nullptr;
+  }
+  const std::string path = folder + kVideoModuleName;
+  // Kept loaded for the rest of the process: the encoders it makes run its code to the end.
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const char* err = ::dlerror();
+    why = "video recording is not available (" + std::string(err != nullptr ? err : path) + ")";
+    return nullptr;
+  }
+  void* entry = ::dlsym(module, kVideoModuleEntry);
+  if (entry == nullptr) {
+    why = "video recording is not available (" + path + " has no " + kVideoModuleEntry + ")";
+    return nullptr;
+  }
+  return reinterpret_cast<CreateVideoEncoderFn>(entry);
+}
+
+}  // namespace
+
+std::unique_ptr<VideoEncoder> VideoEncoder::Create(const VideoSettings& settings,
+                                                   std::string& why) {
+  const CreateVideoEncoderFn create = LoadModule(why);
+  if (create == nullptr) return nullptr;
+  return std::unique_ptr<VideoEncoder>(create(settings, why));
+}
+
+}  // namespace tarvel

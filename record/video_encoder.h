@@ -1,0 +1,67 @@
+// Writing a video file with FFmpeg's libraries: the container chosen by the file's extension, a
+// video stream at a constant frame rate and, when asked, a 48 kHz stereo audio stream.
+//   .mp4   H.264 and AAC       lossless: H.264 in RGB at quantiser 0, and AAC
+//   .mkv   H.264 and AAC       lossless: FFV1 in RGB, and FLAC
+//   .webm  VP9 and Opus        lossless: VP9 lossless in RGB, and Opus
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/audio.h"
+#include "record/video_picture.h"
+
+namespace tarvel {
+
+struct VideoSettings {
+  std::string path;
+  int fps = 60;
+  int scale = 2;  // picture size: 640x480 times this
+  bool lossless = false;
+};
+
+// A sound sample as the 16-bit audio codecs store it: scaled by 32768, rounded, clipped.
+inline std::int16_t AudioSample16(float v) {
+  const float scaled = std::nearbyint(v * 32768.0f);
+  return static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+}
+
+// The encoder lives in a module of its own, libtarvel_video.so beside the program, loaded only
+// when a recording is asked for: FFmpeg brings over a hundred shared libraries, and binding them
+// at every start would delay the window and the show's first frame for nothing.
+class VideoEncoder {
+ public:
+  // Loads the module and makes the encoder. Everything that can fail before the show is checked
+  // here: the extension, the codecs and that the file can be created (it is, empty). nullptr and
+  // the reason (one line) otherwise.
+  static std::unique_ptr<VideoEncoder> Create(const VideoSettings& settings, std::string& why);
+  // Removes the file unless Finish succeeded.
+  virtual ~VideoEncoder() = default;
+
+  virtual PictureFormat picture_format() const = 0;
+  virtual int scale() const = 0;
+  // The planes of the picture that AddFrames encodes next. They keep what was written into them.
+  virtual std::span<const PicturePlane> Picture() = 0;
+
+  // Writes the file's header: the video stream, and the audio stream when with_audio.
+  virtual bool Begin(bool with_audio, std::string& why) = 0;
+  virtual bool begun() const = 0;
+  // Encodes the picture as the next count frames.
+  virtual bool AddFrames(std::uint64_t count, std::string& why) = 0;
+  // Appends sound: interleaved stereo floats at 48 kHz. Ignored without an audio stream.
+  virtual bool AddAudio(std::span<const float> stereo, std::string& why) = 0;
+  // Flushes the encoders and completes the file.
+  virtual bool Finish(std::string& why) = 0;
+};
+
+// The module's one entry point. Returns nullptr and sets why when the encoder can't be made.
+using CreateVideoEncoderFn = VideoEncoder* (*)(const VideoSettings& settings, std::string& why);
+inline constexpr const char* kVideoModuleName = "libtarvel_video.so";
+inline constexpr const char* kVideoModuleEntry = "tarvel_create_video_encoder";
+
+}  // namespace tarvel

@@ -1,0 +1,103 @@
+// The command line: good options, key names, and the errors that end with exit code 2.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvel {
+namespace {
+
+TEST(Options, ParsesEveryOption) {
+  const auto r = ParseOptions({"--headless", "--trace", "t.tsv", "--snapshot-dir", "s",
+                               "--snapshot-at", "0,5430,100", "--keys", "10:esc,20:f1,30:7,40:27",
+                               "--speed", "2.5", "--scale", "3", "--fullscreen", "--window-stats"});
+  ASSERT_EQ(r.error, "");
+  const Options& o = r.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.trace_path, "t.tsv");
+  EXPECT_EQ(o.snapshot_dir, "s");
+  EXPECT_EQ(o.snapshot_at, (std::vector<std::uint64_t>{0, 5430, 100}));
+  ASSERT_EQ(o.keys.size(), 4u);
+  EXPECT_EQ(o.keys[0].key.code, 27);
+  EXPECT_EQ(o.keys[1].key.code, 0);
+  EXPECT_EQ(o.keys[1].key.scan, 59);
+  EXPECT_EQ(o.keys[2].key.code, '7');
+  EXPECT_EQ(o.keys[3].key.code, 27);
+  EXPECT_EQ(o.keys[3].t_ms, 40u);
+  EXPECT_DOUBLE_EQ(o.window.speed, 2.5);
+  EXPECT_EQ(o.window.scale, 3);
+  EXPECT_TRUE(o.window.fullscreen);
+  EXPECT_TRUE(o.window.statistics);
+}
+
+TEST(Options, KeyNames) {
+  const std::pair<const char*, KeyStroke> cases[] = {
+      {"esc", {27, 0}},      {"enter", {13, 0}}, {"space", {32, 0}}, {"tab", {9, 0}},
+      {"backspace", {8, 0}}, {"q", {'q', 0}},    {"0", {'0', 0}},    {"f10", {0, 68}},
+      {"f11", {0, 133}},     {"f12", {0, 134}},  {"home", {0, 71}},  {"up", {0, 72}},
+      {"pgup", {0, 73}},     {"left", {0, 75}},  {"right", {0, 77}}, {"end", {0, 79}},
+      {"down", {0, 80}},     {"pgdn", {0, 81}},  {"ins", {0, 82}},   {"del", {0, 83}},
+      {"255", {255, 0}},     {"00", {0, 0}},
+  };
+  for (const auto& [name, key] : cases) {
+    const auto parsed = ParseKeyName(name);
+    ASSERT_TRUE(parsed) << name;
+    EXPECT_EQ(parsed->code, key.code) << name;
+    EXPECT_EQ(parsed->scan, key.scan) << name;
+  }
+  for (const char* bad : {"", "256", "A", "f0", "f13", "escape", "-1"})
+    EXPECT_FALSE(ParseKeyName(bad)) << bad;
+}
+
+TEST(Options, RejectsBadCommandLines) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--nope"},
+      {"--trace"},
+      {"--speed", "0"},
+      {"--speed", "fast"},
+      {"--scale", "0"},
+      {"--scale", "2x"},
+      {"--keys", "10"},
+      {"--keys", "x:esc"},
+      {"--keys", "1:zz"},
+      {"--snapshot-at", "1,,2"},
+      {"--snapshot-at", "-5"},
+      {"headless"},
+  };
+  for (const auto& args : bad) {
+    EXPECT_NE(ParseOptions(args).error, "") << args[0] << " " << (args.size() > 1 ? args[1] : "");
+  }
+}
+
+TEST(Options, RecordingIsHeadlessWithItsDefaultsAndItsOwnOptions) {
+  const auto plain = ParseOptions({"--record", "show.mp4"});
+  ASSERT_EQ(plain.error, "");
+  EXPECT_TRUE(plain.options.headless);
+  EXPECT_EQ(plain.options.record.path, "show.mp4");
+  EXPECT_EQ(plain.options.record.fps, 60);
+  EXPECT_EQ(plain.options.record.scale, 2);
+  EXPECT_FALSE(plain.options.record.lossless);
+
+  const auto tuned =
+      ParseOptions({"--lossless", "--fps", "240", "--record-scale", "1", "--record", "show.mkv"});
+  ASSERT_EQ(tuned.error, "");
+  EXPECT_EQ(tuned.options.record.fps, 240);
+  EXPECT_EQ(tuned.options.record.scale, 1);
+  EXPECT_TRUE(tuned.options.record.lossless);
+  EXPECT_FALSE(ParseOptions({}).options.headless);
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--record"},
+      {"--record", ""},
+      {"--fps", "30"},
+      {"--lossless"},
+      {"--record-scale", "3"},
+      {"--record", "a.mp4", "--fps", "0"},
+      {"--record", "a.mp4", "--fps", "241"},
+      {"--record", "a.mp4", "--record-scale", "9"},
+      {"--record", "a.mp4", "--record-scale", "0"},
+  };
+  for (const auto& args : bad) EXPECT_NE(ParseOptions(args).error, "") << args.back();
+}
+
+}  // namespace
+}  // namespace tarvel

@@ -1,0 +1,174 @@
+// Tests of the window's pixel work: the changed box, where the screen sits in a window, and the
+// scaled conversion, each against a plain pixel-by-pixel reference.
+#include "display/scaling.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "platform/graphics/graphics.h"
+
+namespace tarvel {
+namespace {
+
+using Screen = std::vector<std::uint8_t>;
+
+std::size_t At(int x, int y) {
+  return std::size_t{static_cast<unsigned>(y)} * kScreenWidth + x;
+}
+
+// The bounding box of the differing pixels, one pixel at a time.
+PixelRect ReferenceBox(const Screen& a, const Screen& b) {
+  int x0 = kScreenWidth, y0 = kScreenHeight, x1 = -1, y1 = -1;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (a[At(x, y)] == b[At(x, y)]) continue;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) return {};
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+TEST(ChangedBox, IsTheBoundingBoxOfTheChangedPixels) {
+  const Screen before(kScreenPixels, 3);
+  // Pixels at the corners, at and around the 8-byte steps of the row scan, and a spread.
+  const std::vector<std::vector<std::pair<int, int>>> cases = {
+      {},
+      {{0, 0}},
+      {{639, 479}},
+      {{7, 10}, {8, 11}},
+      {{632, 5}, {631, 6}},
+      {{320, 0}, {5, 479}},
+      {{100, 200}, {90, 300}, {400, 250}, {630, 201}},
+  };
+  for (const auto& pixels : cases) {
+    Screen now = before;
+    for (auto [x, y] : pixels) now[At(x, y)] = 9;
+    EXPECT_EQ(ChangedBox(now.data(), before.data()), ReferenceBox(now, before))
+        << pixels.size() << " pixels";
+  }
+  std::mt19937 random(7);
+  for (int round = 0; round < 50; ++round) {
+    Screen now = before;
+    const int count = 1 + static_cast<int>(random() % 40);
+    for (int k = 0; k < count; ++k) {
+      now[random() % kScreenPixels] = static_cast<std::uint8_t>(random() % 16);
+    }
+    ASSERT_EQ(ChangedBox(now.data(), before.data()), ReferenceBox(now, before)) << round;
+  }
+}
+
+TEST(PlaceScreen, LargestWholeFactorCentredOrShrunkToFit) {
+  struct Case {
+    int w, h;
+    PixelRect place;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},     {1280, 1024, {0, 32, 1280, 960}},
+      {1300, 500, {330, 10, 640, 480}}, {1919, 1440, {319, 240, 1280, 960}},
+      {320, 240, {0, 0, 320, 240}},     {400, 240, {40, 0, 320, 240}},
+      {320, 400, {0, 80, 320, 240}},    {0, 480, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlaceScreen(c.w, c.h), c.place) << c.w << "x" << c.h;
+}
+
+// A test screen of varied indices (some above 15, which show as their low four bits).
+Screen Pattern(unsigned seed) {
+  Screen s(kScreenPixels);
+  std::mt19937 random(seed);
+  for (auto& p : s) p = static_cast<std::uint8_t>(random() % 32);
+  return s;
+}
+
+constexpr std::uint32_t kUntouched = 0xdeadbeef;
+
+struct Target {
+  int w, h;
+  std::vector<std::uint32_t> pixels;
+  Target(int width, int height)
+      : w(width), h(height), pixels(std::size_t(width) * std::size_t(height), kUntouched) {}
+  std::uint8_t* bytes() { return reinterpret_cast<std::uint8_t*>(pixels.data()); }
+  int pitch() const { return w * 4; }
+  std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(w) + x]; }
+};
+
+WindowPalette TestPalette() {
+  WindowPalette p{};
+  for (std::uint32_t k = 0; k < 16; ++k) p[k] = 0xff000000u | (k * 0x111111u);
+  return p;
+}
+
+TEST(PaintScreenRect, EveryTargetPixelShowsTheScreenPixelItFallsOn) {
+  const WindowPalette palette = TestPalette();
+  const Screen screen = Pattern(1);
+  for (auto [w, h] : {std::pair{640, 480}, {1300, 1000}, {1920, 1440}, {400, 300}, {333, 250}}) {
+    Target target(w, h);
+    const PixelRect place = PlaceScreen(w, h);
+    PaintScreenRect(screen.data(), palette, place, {0, 0, kScreenWidth, kScreenHeight},
+                    target.bytes(), target.pitch());
+    int wrong = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const bool inside =
+            x >= place.x && x < place.x + place.w && y >= place.y && y < place.y + place.h;
+        std::uint32_t want = kUntouched;
+        if (inside) {
+          const int sx = (x - place.x) * kScreenWidth / place.w;
+          const int sy = (y - place.y) * kScreenHeight / place.h;
+          want = palette[screen[At(sx, sy)] & 15];
+        }
+        if (target.at(x, y) != want) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << w << "x" << h;
+  }
+}
+
+TEST(PaintScreenRect, PaintingTheChangedBoxGivesTheSameWindowAsPaintingAll) {
+  const WindowPalette palette = TestPalette();
+  const Screen before = Pattern(2);
+  const PixelRect boxes[] = {
+      {0, 0, 1, 1}, {639, 479, 1, 1}, {13, 7, 101, 3}, {300, 200, 40, 90}, {0, 100, 640, 1},
+  };
+  for (auto [w, h] : {std::pair{640, 480}, {1280, 1024}, {1925, 1500}, {400, 300}, {333, 250}}) {
+    const PixelRect place = PlaceScreen(w, h);
+    for (const PixelRect& box : boxes) {
+      Screen after = before;
+      for (int y = box.y; y < box.y + box.h; ++y) {
+        for (int x = box.x; x < box.x + box.w; ++x) after[At(x, y)] ^= 5;
+      }
+      const PixelRect whole{0, 0, kScreenWidth, kScreenHeight};
+      Target partial(w, h);
+      PaintScreenRect(before.data(), palette, place, whole, partial.bytes(), partial.pitch());
+      PaintScreenRect(after.data(), palette, place, box, partial.bytes(), partial.pitch());
+      Target full(w, h);
+      PaintScreenRect(after.data(), palette, place, whole, full.bytes(), full.pitch());
+      EXPECT_EQ(partial.pixels, full.pixels)
+          << w << "x" << h << " box " << box.x << "," << box.y << " " << box.w << "x" << box.h;
+
+      // Only the target rectangle handed to the window system is painted.
+      Target untouched(w, h);
+      PaintScreenRect(after.data(), palette, place, box, untouched.bytes(), untouched.pitch());
+      const PixelRect t = TargetRectOf(place, box);
+      int outside = 0;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const bool in = x >= t.x && x < t.x + t.w && y >= t.y && y < t.y + t.h;
+          if (!in && untouched.at(x, y) != kUntouched) ++outside;
+        }
+      }
+      EXPECT_EQ(outside, 0) << w << "x" << h;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvel

@@ -1,0 +1,359 @@
+// Recording the show as a video (--record), checked from outside as a viewer would: ffprobe for
+// the streams, their sizes, rates, frame counts and durations; ffmpeg to decode pictures and
+// sound, compared with the snapshots and the music player's own rendering of the same show times.
+#include <fcntl.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <type_traits>
+
+#include "music/module_player.h"
+#include "music/resident_player.h"
+#include "record/video_encoder.h"
+#include "record/video_recorder.h"
+#include "tests/support/test_support.h"
+
+extern char** environ;
+
+namespace tarvel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Ran {
+  int code = -1;
+  std::string out, err;
+};
+
+// Runs a program (looked up on PATH) in dir without a shell, its output caught in files.
+Ran Spawn(const std::vector<std::string>& args, const std::string& dir) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "spawn-out.txt", O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "spawn-err.txt", O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  Ran r;
+  const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) {
+    ADD_FAILURE() << "cannot start " << args[0];
+    return r;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = Slurp(dir + "/spawn-out.txt");
+  r.err = Slurp(dir + "/spawn-err.txt");
+  fs::remove(dir + "/spawn-out.txt");
+  fs::remove(dir + "/spawn-err.txt");
+  return r;
+}
+
+// One stream or the format, as ffprobe reports it.
+using Fields = std::map<std::string, std::string>;
+struct Probe {
+  std::vector<Fields> streams;
+  Fields format;
+  const Fields* Stream(const std::string& type) const {
+    for (const Fields& s : streams)
+      if (s.at("codec_type") == type) return &s;
+    return nullptr;
+  }
+  double duration() const { return std::stod(format.at("duration")); }
+};
+
+class RecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tarvel-record-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The default music beside the show, as in a real run.
+  void WithMusic() {
+    fs::copy_file(std::string(TARVEL_BUILD_DIR) + "/msx2.s3m", dir_ + "/msx2.s3m");
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // The show with these arguments and a trace; show_end_ms_ is where the show ended.
+  Ran Show(std::vector<std::string> args) {
+    args.insert(args.begin(), {ShowBinary(), "--trace", "t.tsv"});
+    Ran r = Spawn(args, dir_);
+    std::istringstream trace(Slurp(Path("t.tsv")));
+    std::string line, last;
+    while (std::getline(trace, line)) last = line;
+    show_end_ms_ = last.empty() ? 0 : std::stoull(last.substr(0, last.find('\t')));
+    return r;
+  }
+
+  Probe ProbeFile(const std::string& name) {
+    const Ran r = Spawn({"ffprobe", "-v", "error", "-count_packets", "-show_entries",
+                         "stream=codec_type,codec_name,pix_fmt,width,height,r_frame_rate,"
+                         "sample_rate,channels,nb_read_packets:format=duration",
+                         "-of", "compact", name},
+                        dir_);
+    EXPECT_EQ(r.code, 0) << r.err;
+    Probe p;
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream items(line);
+      std::string section, item;
+      std::getline(items, section, '|');
+      Fields f;
+      while (std::getline(items, item, '|')) {
+        const std::size_t eq = item.find('=');
+        f[item.substr(0, eq)] = item.substr(eq + 1);
+      }
+      if (section == "stream") p.streams.push_back(f);
+      if (section == "format") p.format = f;
+    }
+    return p;
+  }
+
+  // Decodes the audio of a recording: interleaved stereo at 48 kHz, as floats or 16-bit.
+  template <typename Sample>
+  std::vector<Sample> DecodeSound(const std::string& name) {
+    const bool f32 = std::is_same_v<Sample, float>;
+    const Ran r =
+        Spawn({"ffmpeg", "-v", "error", "-i", name, "-map", "0:a", "-ac", "2", "-ar", "48000", "-f",
+               f32 ? "f32le" : "s16le", "-c:a", f32 ? "pcm_f32le" : "pcm_s16le", "-y", "sound.raw"},
+              dir_);
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string bytes = Slurp(Path("sound.raw"));
+    std::vector<Sample> s(bytes.size() / sizeof(Sample));
+    std::memcpy(s.data(), bytes.data(), s.size() * sizeof(Sample));
+    return s;
+  }
+
+  // The music player's own offline rendering of show time [0, end_ms) of the default music.
+  std::vector<float> PlayersSound(std::uint64_t end_ms) {
+    ResidentPlayer player;
+    EXPECT_TRUE(player.Start(Path("msx2.s3m"), 0));
+    std::vector<float> sound;
+    player.RenderShowTime(0, end_ms, sound);
+    return sound;
+  }
+
+  std::uint64_t frames_at_60() const { return FirstFrameAt(show_end_ms_, 60); }
+
+  std::string dir_;
+  std::uint64_t show_end_ms_ = 0;
+};
+
+struct ContainerCase {
+  const char* file;
+  bool lossless;
+  const char* video_codec;
+  const char* pix_fmt;
+  const char* audio_codec;
+};
+
+TEST_F(RecordTest, AnEscapedRunFillsEveryContainerFromTheStartToWhereTheShowEnded) {
+  WithMusic();
+  for (const ContainerCase& c : {
+           ContainerCase{"a.mp4", false, "h264", "yuv420p", "aac"},
+           ContainerCase{"a.mkv", false, "h264", "yuv420p", "aac"},
+           ContainerCase{"a.webm", false, "vp9", "yuv420p", "opus"},
+           ContainerCase{"l.mkv", true, "ffv1", "bgr0", "flac"},
+           ContainerCase{"l.mp4", true, "h264", "gbrp", "aac"},
+           ContainerCase{"l.webm", true, "vp9", "gbrp", "opus"},
+       }) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> args = {"--record", c.file,   "--record-scale",
+                                     "1",        "--keys", "3000:esc"};
+    if (c.lossless) args.push_back("--lossless");
+    const Ran r = Show(args);
+    EXPECT_EQ(r.code, 1);  // the escape's own code
+    EXPECT_EQ(r.err, "");  // and no progress bar off a terminal
+    ASSERT_GT(show_end_ms_, 5000u);
+
+    const Probe p = ProbeFile(c.file);
+    ASSERT_EQ(p.streams.size(), 2u);
+    const Fields* v = p.Stream("video");
+    const Fields* a = p.Stream("audio");
+    ASSERT_TRUE(v && a);
+    EXPECT_EQ(v->at("codec_name"), c.video_codec);
+    EXPECT_EQ(v->at("pix_fmt"), c.pix_fmt);
+    EXPECT_EQ(v->at("width"), "640");
+    EXPECT_EQ(v->at("height"), "480");
+    EXPECT_EQ(v->at("r_frame_rate"), "60/1");
+    EXPECT_EQ(std::stoull(v->at("nb_read_packets")), frames_at_60());
+    EXPECT_EQ(a->at("codec_name"), c.audio_codec);
+    EXPECT_EQ(a->at("sample_rate"), "48000");
+    EXPECT_EQ(a->at("channels"), "2");
+    EXPECT_NEAR(p.duration(), static_cast<double>(show_end_ms_) / 1000.0, 1.0 / 60);
+  }
+}
+
+TEST_F(RecordTest, AWholeRunIs15344FramesAt60AndHasNoSoundWithoutMusic) {
+  const Ran r = Show({"--record", "w.mp4", "--record-scale", "1"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(show_end_ms_, 255725u);
+  const Probe p = ProbeFile("w.mp4");
+  ASSERT_EQ(p.streams.size(), 1u);  // no music played: no audio stream
+  const Fields* v = p.Stream("video");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->at("nb_read_packets"), "15344");
+  EXPECT_EQ(v->at("r_frame_rate"), "60/1");
+  // Frame times 0 to 255.7167 s, each shown for 1/60 s.
+  EXPECT_GE(p.duration(), 255.725);
+  EXPECT_LE(p.duration(), 255.725 + 1.0 / 60);
+}
+
+// The RGB pixels of a snapshot, each repeated scale times across and down.
+std::vector<std::uint8_t> ScaledSnapshot(const std::string& path, int scale) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<std::uint8_t> rgb;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return rgb;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> small(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, small.data(), 0, nullptr)) return rgb;
+  const std::size_t w = image.width, h = image.height;
+  const auto s = static_cast<std::size_t>(scale);
+  rgb.resize(w * h * 3 * s * s);
+  for (std::size_t y = 0; y < h * s; ++y)
+    for (std::size_t x = 0; x < w * s; ++x)
+      for (std::size_t c = 0; c < 3; ++c)
+        rgb[(y * w * s + x) * 3 + c] = small[((y / s) * w + x / s) * 3 + c];
+  return rgb;
+}
+
+TEST_F(RecordTest, ALosslessRecordingHoldsTheSnapshotsPixelForPixelAndThePlayersSound) {
+  WithMusic();
+  // At 15 frames a second frame k shows show time k * 66.67 ms: the snapshot of the millisecond
+  // it falls in is its picture. The frames chosen cover the opening, the cards and the last frame.
+  const int fps = 15;
+  const std::vector<int> frames = {0, 1, 4, 9, 16, 30, 45, 57, 70, 81};
+  std::string at, select;
+  for (int k : frames) {
+    at += (at.empty() ? "" : ",") + std::to_string(k * 1000 / fps);
+    select += (select.empty() ? "" : "+") + std::string("eq(n\\,") + std::to_string(k) + ")";
+  }
+  const Ran r = Show({"--record", "l.mkv", "--lossless", "--fps", std::to_string(fps), "--keys",
+                      "3000:esc", "--snapshot-at", at});
+  ASSERT_EQ(r.code, 1) << r.err;
+  ASSERT_EQ(FirstFrameAt(show_end_ms_, fps), 82u) << "the last frame chosen is no longer the last";
+
+  const Ran d =
+      Spawn({"ffmpeg", "-v", "error", "-i", "l.mkv", "-vf", "select=" + select, "-fps_mode",
+             "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", "frames.rgb"},
+            dir_);
+  ASSERT_EQ(d.code, 0) << d.err;
+  const std::string decoded = Slurp(Path("frames.rgb"));
+  const std::size_t frame_bytes = std::size_t{1280} * 960 * 3;
+  ASSERT_EQ(decoded.size(), frames.size() * frame_bytes);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const std::string png = Path("at-" + std::to_string(frames[i] * 1000 / fps) + ".png");
+    const std::vector<std::uint8_t> want = ScaledSnapshot(png, 2);
+    ASSERT_EQ(want.size(), frame_bytes) << png;
+    EXPECT_EQ(std::memcmp(decoded.data() + i * frame_bytes, want.data(), frame_bytes), 0)
+        << "frame " << frames[i];
+  }
+
+  // The sound is FLAC: the player's rendering, from the exec that starts the music to where the
+  // show ended, in 16 bits.
+  const std::vector<std::int16_t> sound = DecodeSound<std::int16_t>("l.mkv");
+  const std::vector<float> want = PlayersSound(show_end_ms_);
+  ASSERT_EQ(sound.size(), want.size());
+  ASSERT_EQ(want.size(), show_end_ms_ * 48 * 2);
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < want.size(); ++i) differ += sound[i] != AudioSample16(want[i]);
+  EXPECT_EQ(differ, 0u);
+}
+
+TEST_F(RecordTest, LossySoundFollowsThePlayerSampleForSample) {
+  WithMusic();
+  for (const char* file : {"s.mp4", "s.webm"}) {
+    SCOPED_TRACE(file);
+    const Ran r = Show({"--record", file, "--record-scale", "1", "--keys", "3000:esc"});
+    ASSERT_EQ(r.code, 1) << r.err;
+    const std::vector<float> sound = DecodeSound<float>(file);
+    const std::vector<float> want = PlayersSound(show_end_ms_);
+    // The codec may pad the end to its last frame; the start is where the music started.
+    ASSERT_GE(sound.size(), want.size());
+    EXPECT_LE(sound.size(), want.size() + 2 * 2048);
+    double signal = 0, noise = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      signal += double{want[i]} * want[i];
+      noise += (double{want[i]} - sound[i]) * (double{want[i]} - sound[i]);
+    }
+    ASSERT_GT(signal, 0);
+    EXPECT_GT(10 * std::log10(signal / noise), 20.0);
+  }
+}
+
+TEST_F(RecordTest, ErrorsBeforeTheShowAreOneLineWithCode2AndLeaveNoFile) {
+  fs::create_directory(Path("taken.mkv"));
+  for (const char* target : {"no/such/dir/a.mp4", "a.avi", "noextension", "taken.mkv"}) {
+    SCOPED_TRACE(target);
+    const Ran r = Spawn({ShowBinary(), "--record", target}, dir_);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");  // the show never started
+    EXPECT_EQ(r.err.rfind(std::string("tarvel: cannot record to ") + target + ": ", 0), 0u)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"taken.mkv"});
+  }
+}
+
+TEST_F(RecordTest, AProgramWithoutItsVideoModuleSaysSoAndStillPlays) {
+  // The encoder is loaded from the program's own folder only: a copy of the program elsewhere
+  // finds none, even with a module in the current directory.
+  fs::create_directory(Path("bin"));
+  fs::copy_file(ShowBinary(), Path("bin/tarvel"));
+  fs::permissions(Path("bin/tarvel"), fs::perms::owner_all);
+  const fs::path module = fs::path(ShowBinary()).parent_path() / "libtarvel_video.so";
+  ASSERT_TRUE(fs::exists(module));
+  fs::copy_file(module, Path("libtarvel_video.so"));
+  const Ran r = Spawn({Path("bin/tarvel"), "--record", "a.mp4"}, dir_);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err.rfind("tarvel: cannot record to a.mp4: video recording is not available (", 0),
+            0u)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(fs::exists(Path("a.mp4")));
+
+  const Ran headless = Spawn({Path("bin/tarvel"), "--headless", "--keys", "100:esc"}, dir_);
+  EXPECT_EQ(headless.code, 1) << headless.err;
+}
+
+TEST_F(RecordTest, AFailureWhileWritingRemovesTheFileAndEndsWithCode3) {
+  fs::create_symlink("/dev/full", Path("full.mp4"));
+  const Ran r = Spawn({ShowBinary(), "--record", "full.mp4", "--keys", "3000:esc"}, dir_);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.err.find("tarvel: recording full.mp4 failed: "), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Path("full.mp4"))));
+}
+
+}  // namespace
+}  // namespace tarvel::testing

@@ -1,0 +1,79 @@
+// Test support: a fixture that gives each test a fresh headless run (graphics, stage and runtime
+// state reset, console captured) and a recorder of the delays and events the code under test makes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "music/resident_player.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/run.h"
+#include "platform/runtime/runtime.h"
+#include "stage/stage_state.h"
+
+namespace tarvel::testing {
+
+struct DelayRecord {
+  std::uint64_t t_ms;
+  std::uint64_t ms;
+  std::string scene;
+};
+
+struct EventRecord {
+  std::uint64_t t_ms;
+  std::string event;
+  std::string arg;
+  std::string scene;
+};
+
+// Collects what the run reports. Clear() starts a new count (for "this routine makes N frames").
+class Recorder : public RunObserver {
+ public:
+  void OnEvent(std::uint64_t t_ms, std::string_view event, std::string_view arg,
+               std::string_view scene) override;
+  void OnScreenSpan(std::uint64_t begin_ms, std::uint64_t end_ms, std::string_view scene) override;
+
+  void Clear();
+  std::size_t delay_count() const { return delays.size(); }
+  std::uint64_t delay_total_ms() const;
+
+  std::vector<DelayRecord> delays;
+  std::vector<EventRecord> events;
+};
+
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // What StartGraphics does, without the music: register the driver and font, open the screen.
+  void OpenGraphics();
+  // Runs body; returns the Halt code if it halts, -1 if it returns normally.
+  int RunUntilHalt(const std::function<void()>& body);
+  // Everything written to the text screen so far (flushes the console: call once, at the end).
+  std::string ConsoleOutput();
+  // Writes the screen as a palette PNG, for looking at while developing a test.
+  void WritePng(const std::string& path);
+  // Colour index of a pixel.
+  static int Pixel(int x, int y) { return GetPixel(x, y); }
+
+  tarvel::Run& run() { return *run_; }
+  Recorder& recorder() { return *recorder_; }
+  // The built-in music player of the run.
+  ResidentPlayer& player() { return *player_; }
+
+ private:
+  std::unique_ptr<tarvel::Run> run_;
+  Recorder* recorder_ = nullptr;
+  ResidentPlayer* player_ = nullptr;
+  std::FILE* console_file_ = nullptr;
+};
+
+// Path of the built show binary, for tests that run the whole program.
+std::string ShowBinary();
+
+}  // namespace tarvel::testing
