@@ -1,7 +1,8 @@
 #!/bin/sh
 # ./build.sh run [options]  installs what is missing, builds, and starts the show in a window.
-# ./build.sh test           installs what is missing, builds, and runs every test, also under the
-#                           address and undefined-behaviour sanitizers.
+# ./build.sh test           installs what is missing, checks the formatting, builds, and runs every
+#                           test, also under the address and undefined-behaviour sanitizers. Every
+#                           part runs even when an earlier one failed; the summary names each.
 set -eu
 cd "$(dirname "$0")"
 here=$(pwd)
@@ -26,11 +27,16 @@ case "$mode" in
     cd build && exec ./tarvel "$@"
     ;;
   test)
-    build build
-    ctest --test-dir build --output-on-failure -j "$jobs"
-    build build-sanitize -DTARVEL_SANITIZE=ON -DTARVEL_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+    format=passed
+    release=passed
+    sanitize=passed
+    tools/check_format.sh || format=FAILED
+    { build build && ctest --test-dir build --output-on-failure -j "$jobs"; } || release=FAILED
+    { build build-sanitize -DTARVEL_SANITIZE=ON -DTARVEL_BENCH=OFF &&
+      ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir build-sanitize --output-on-failure -j "$jobs"; } || sanitize=FAILED
+    echo "Summary: formatting $format; tests $release; tests under the sanitizers $sanitize"
+    [ "$format$release$sanitize" = passedpassedpassed ]
     ;;
   *)
     echo "usage: $here/build.sh run [show options] | $here/build.sh test" >&2

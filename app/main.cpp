@@ -13,7 +13,8 @@
 #include "machines/window/window_machine.h"
 #include "platform/runtime/run.h"
 #include "platform/runtime/runtime.h"
-#include "record/recorders.h"
+#include "record/snapshot_writer.h"
+#include "record/trace_writer.h"
 #include "record/video_recorder.h"
 #include "show/show.h"
 

@@ -20,7 +20,7 @@ $CXX $flags tools/make_tune.cpp -o "$work/make_tune"
 "$work/make_tune" "$work/corpus/msx2.s3m"
 # shellcheck disable=SC2086
 $CXX $flags -fsanitize=fuzzer,address,undefined bench/fuzz_module_load.cc \
-  platform/module_player.cpp $(pkg-config --libs libopenmpt) -o "$work/fuzz_module_load"
+  music/module_player.cpp $(pkg-config --libs libopenmpt) -o "$work/fuzz_module_load"
 
 start=$(date +%s)
 status=0

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/module_player.h"
+#include "music/module_player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string why;

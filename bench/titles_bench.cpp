@@ -6,7 +6,7 @@
 #include "machines/headless/headless_machine.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/run.h"
-#include "record/recorders.h"
+#include "record/trace_writer.h"
 #include "stage/stage_state.h"
 #include "titles/titles.h"
 

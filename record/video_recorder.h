@@ -1,6 +1,6 @@
 // The video recorder: an observer of the run that turns its screen spans into frames at a
 // constant rate and the music into sound in step with show time. Frame k shows the screen at show
-// time k / fps, that is the framebuffer of the span [begin, end) with begin <= k / fps < end.
+// time k / fps by the frame rule (display/frame_rule.h).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/frame_rule.h"
 #include "platform/runtime/audio.h"
 #include "platform/runtime/run.h"
 #include "record/progress_bar.h"
@@ -15,11 +16,6 @@
 #include "record/video_picture.h"
 
 namespace tarvel {
-
-// The frames of show time [begin_ms, end_ms) at fps: those k with begin*fps <= k*1000 < end*fps.
-inline std::uint64_t FirstFrameAt(std::uint64_t t_ms, int fps) {
-  return (t_ms * static_cast<std::uint64_t>(fps) + 999) / 1000;
-}
 
 class VideoRecorder : public RunObserver {
  public:

@@ -1,8 +1,10 @@
-// Generator of platform/stroke_font_data.cpp, the glyph table of font 9, from Hershey font data.
+// Generator of platform/graphics/stroke_font_data.cpp, the glyph table of font 9, from Hershey
+// font data.
 //
 // Usage: make_stroke_font [input.jhf [output.cpp]]
 // Defaults: /usr/share/hershey-fonts/futural.jhf (Debian package hershey-fonts-data) and
-// platform/stroke_font_data.cpp. Run by hand from the repository root; the output is committed.
+// platform/graphics/stroke_font_data.cpp. Run by hand from the repository root; the output is
+// committed, and a test checks that running it again gives the same table.
 //
 // A .jhf record is: a 5-character glyph number, a 3-character vertex count, then that many
 // coordinate pairs of two characters each (value = character - 'R'), the first pair being the

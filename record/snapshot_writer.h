@@ -1,4 +1,5 @@
-// Observers that record a run: the trace file and the PNG snapshots.
+// Snapshots of the screen as palette PNGs: at scene ends and when graphics closes, and at listed
+// show times by the frame rule.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,6 @@
 #include "platform/runtime/run.h"
 
 namespace tarvel {
-
-// One tab-separated line per event: t_ms, event, arg, scene, hash. Null when the file can't be
-// opened.
-std::unique_ptr<RunObserver> MakeTraceWriter(const std::string& path);
 
 // Scene-end snapshots (NN-Scene.png by show order) and closegraph.png, in dir; plus at-MS.png for
 // each listed show time (empty dir: the current directory).

@@ -1,49 +1,14 @@
-// The trace and the snapshots.
-#include "record/recorders.h"
+// The snapshot writer.
+#include "record/snapshot_writer.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "record/frame_hash.h"
+#include "display/frame_rule.h"
 #include "record/png_writer.h"
 
 namespace tarvel {
 namespace {
-
-class TraceWriter : public RunObserver {
- public:
-  explicit TraceWriter(std::FILE* f) : f_(f) {
-    std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
-    std::fputs("t_ms\tevent\targ\tscene\thash\n", f_);
-  }
-  ~TraceWriter() override { OnFinish(); }
-
-  void OnEvent(std::uint64_t t_ms, std::string_view event, std::string_view arg,
-               std::string_view scene) override {
-    Line(t_ms, event, arg, scene, "-");
-  }
-  void OnScreenSpan(std::uint64_t begin_ms, std::uint64_t end_ms, std::string_view scene) override {
-    const std::string ms = std::to_string(end_ms - begin_ms);
-    Line(begin_ms, "delay", ms, scene, ScreenHashHex());
-  }
-  void OnFinish() override {
-    if (f_ != nullptr) {
-      std::fclose(f_);
-      f_ = nullptr;
-    }
-  }
-
- private:
-  void Line(std::uint64_t t, std::string_view event, std::string_view arg, std::string_view scene,
-            std::string_view hash) {
-    if (f_ == nullptr) return;
-    std::fprintf(f_, "%llu\t%.*s\t%.*s\t%.*s\t%.*s\n", static_cast<unsigned long long>(t),
-                 static_cast<int>(event.size()), event.data(), static_cast<int>(arg.size()),
-                 arg.data(), static_cast<int>(scene.size()), scene.data(),
-                 static_cast<int>(hash.size()), hash.data());
-  }
-  std::FILE* f_;
-};
 
 class SnapshotWriter : public RunObserver {
  public:
@@ -56,7 +21,7 @@ class SnapshotWriter : public RunObserver {
 
   void OnScreenSpan(std::uint64_t begin_ms, std::uint64_t end_ms, std::string_view) override {
     while (next_ < at_.size() && at_[next_] < begin_ms) ++next_;  // times no wait covers
-    while (next_ < at_.size() && at_[next_] < end_ms) {
+    while (next_ < at_.size() && SpanCovers(begin_ms, end_ms, at_[next_])) {
       Write("at-" + std::to_string(at_[next_]) + ".png");
       ++next_;
     }
@@ -84,12 +49,6 @@ class SnapshotWriter : public RunObserver {
 };
 
 }  // namespace
-
-std::unique_ptr<RunObserver> MakeTraceWriter(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (f == nullptr) return nullptr;
-  return std::make_unique<TraceWriter>(f);
-}
 
 std::unique_ptr<RunObserver> MakeSnapshotWriter(const std::string& dir, bool scene_ends,
                                                 std::vector<std::uint64_t> at_times) {
