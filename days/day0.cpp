@@ -3,6 +3,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
 #include "stage/stage.h"
+#include "stage/stage_fields.h"
 
 namespace tarvel {
 
@@ -11,9 +12,7 @@ void PlayDay0() {
 
   s.Aux = 50;
   DrawBackdrop();
-  SetTextStyle(EuroFont, HorizDir, 5);
-  SetColor(4);
-  OutTextXY(580, 206, "0");
+  DrawDayLabel("0");
 
   s.Size = 30;
   s.Step = 1;
@@ -51,7 +50,7 @@ void PlayDay0() {
   // Walk in along the front of the grass.
   do {
     WalkRightOnGrass();
-    ++s.Step;
+    s.Step = Counted(s.Step, 1);
   } while (s.Step != 10);
 
   SetColor(13);
@@ -68,7 +67,7 @@ void PlayDay0() {
   s.Step = 1;
   do {
     WalkLeftOnGrass();
-    ++s.Step;
+    s.Step = Counted(s.Step, 1);
   } while (s.Step != 10);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
 #include "stage/stage.h"
+#include "stage/stage_fields.h"
 
 namespace tarvel {
 
@@ -12,9 +13,7 @@ void PlayDay1() {
 
   s.Aux = 50;
   DrawBackdrop();
-  SetTextStyle(EuroFont, HorizDir, 5);
-  SetColor(4);
-  OutTextXY(580, 206, "1");
+  DrawDayLabel("1");
 
   s.Step = 1;
   s.ManY = 390;
@@ -26,13 +25,13 @@ void PlayDay1() {
 
   do {
     WalkRightOnGrass();
-    ++s.Step;
+    s.Step = Counted(s.Step, 1);
   } while (s.Step != 10);
 
   s.Step = 1;
   do {
     PushCartRight();
-    ++s.Step;
+    s.Step = Counted(s.Step, 1);
   } while (s.Step != 7);
 
   // The last push frame erased the cart; with Size 0 the tower is the bare cart again.
@@ -47,14 +46,14 @@ void PlayDay1() {
   // The ramp and plank grow while the figure backs away. The tower is never erased here: the
   // thirty ramp diagonals together make the solid wedge, so there is no flood fill on this day.
   do {
-    ++s.Size;
+    s.Size = Counted(s.Size, 1);
     DrawTower(6);
     SetColor(13);
     DrawManStanding();
     Delay(30);
     SetColor(2);
     DrawManStanding();
-    --s.ManX;
+    s.ManX = Moved(s.ManX, -1);
   } while (s.Size != 30);
   Delay(5);
 
@@ -72,7 +71,7 @@ void PlayDay1() {
 
   do {
     WalkRightInSky();
-    ++s.Step;
+    s.Step = Counted(s.Step, 1);
   } while (s.Step != 8);
   s.Step = 1;
 
@@ -85,7 +84,7 @@ void PlayDay1() {
     DrawManStanding();
     Delay(3);
     PutImage(s.ManX + 4, 330, s.SavedImage, NormalPut);
-    ++s.ManY;
+    s.ManY = Moved(s.ManY, 1);
   } while (s.ManY != 410);
 
   Splat();

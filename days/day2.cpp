@@ -4,6 +4,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
 #include "stage/stage.h"
+#include "stage/stage_fields.h"
 
 namespace tarvel {
 namespace {
@@ -35,7 +36,7 @@ void DropPlank() {
   Bar(s.PropX + 100, s.PropY + 12, s.PropX + 140, s.PropY + 15);
   SetColor(13);
   do {
-    ++s.PropY;
+    s.PropY = Moved(s.PropY, 1);
     SetFillStyle(SolidFill, 6);
     Bar(s.PropX + 100, s.PropY + 12, s.PropX + 140, s.PropY + 15);
     Delay(3);
@@ -51,9 +52,7 @@ void PlayDay2() {
 
   s.Aux = 150;
   DrawBackdrop();
-  SetTextStyle(EuroFont, HorizDir, 5);
-  SetColor(4);
-  OutTextXY(580, 206, "2");
+  DrawDayLabel("2");
 
   s.Step = 1;
   s.ManY = 432;
@@ -67,33 +66,33 @@ void PlayDay2() {
   s.Step = 1;
   do {
     WalkRightOnGrass();
-    ++s.Step;
+    s.Step = Counted(s.Step, 1);
   } while (s.Step != 23);
   FlashMan(50);
 
   s.Step = 1;
   do {
     ClimbUpOnGrass();
-    ++s.Step;
+    s.Step = Counted(s.Step, 1);
   } while (s.Step != 4);
-  ++s.ManY;
+  s.ManY = Moved(s.ManY, 1);
   FlashMan(50);
 
   // A step back towards the cart and three more pixels, the second half of a left walk cut short.
   WalkLeftOnGrass();
-  --s.ManX;
+  s.ManX = Moved(s.ManX, -1);
   StepLegPhase();
   WalkLeftFrame();
-  --s.ManX;
-  --s.LegB;
+  s.ManX = Moved(s.ManX, -1);
+  s.LegB = Counted(s.LegB, -1);
   WalkLeftFrame();
-  --s.ManX;
+  s.ManX = Moved(s.ManX, -1);
   WalkLeftFrame();
 
   s.Step = 1;
   do {
     PushTowerRight();
-    ++s.Step;
+    s.Step = Counted(s.Step, 1);
     Delay(30);
   } while (s.Step != 4);
   DrawTowerFilled();

@@ -46,7 +46,7 @@ void DrawRock(std::uint8_t colour) {
   const StageState& s = Stage();
   SetColor(colour);
   SetFillStyle(SolidFill, colour);
-  FillEllipse(At(s.ManX, 15), s.PropY, 9, 7);
+  FillEllipse(s.ManX + 15, s.PropY, 9, 7);
 }
 
 void PlayDay3() {
@@ -54,9 +54,7 @@ void PlayDay3() {
 
   s.Aux = 250;
   DrawBackdrop();
-  SetTextStyle(EuroFont, HorizDir, 5);
-  SetColor(4);
-  OutTextXY(580, 206, "3");
+  DrawDayLabel("3");
 
   EnterTower();
 

@@ -16,24 +16,24 @@ void DrawSparks() {
   SetColor(8);
 
   int r = Random(50);
-  Circle(At(s.ManX, 29 - r), s.ManY, 1);
+  Circle(s.ManX + 29 - r, s.ManY, 1);
 
   r = Random(30);
   int q = Random(2);
-  Circle(At(s.ManX, r), At(s.ManY, -30 - s.Step), q);
+  Circle(s.ManX + r, s.ManY - 30 - s.Step, q);
 
   r = Random(35);
-  Circle(At(s.ManX, 21 - r), At(s.ManY, -15 - s.Step), 2);
+  Circle(s.ManX + 21 - r, s.ManY - 15 - s.Step, 2);
 
   r = Random(2);
-  PutPixel(At(s.ManX, 5 - r), s.ManY, 8);
+  PutPixel(s.ManX + 5 - r, s.ManY, 8);
 
   r = Random(2);
   q = Random(2);
-  PutPixel(At(s.ManX, 15 - r), At(s.ManY, -s.Step + q), 7);
+  PutPixel(s.ManX + 15 - r, s.ManY - s.Step + q, 7);
 
   r = Random(2);
-  PutPixel(At(s.ManX, 10 - r), s.ManY, 7);
+  PutPixel(s.ManX + 10 - r, s.ManY, 7);
 }
 
 // The sky-blue circles do not match the grey ones (only numbers 1, 4 and 7 are painted over
@@ -85,9 +85,7 @@ void PlayDay4() {
   SetFillStyle(LtBkSlashFill, 1);
   FillEllipse(496, 428, 118, 40);
 
-  SetTextStyle(EuroFont, HorizDir, 5);
-  SetColor(4);
-  OutTextXY(580, 206, "4");
+  DrawDayLabel("4");
 
   EnterTower();
 

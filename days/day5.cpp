@@ -17,10 +17,10 @@ void RodFrame(int tx, int ty, std::uint16_t d) {
   const StageState& s = Stage();
   SetColor(3);
   SetLineStyle(SolidLn, 0, ThickWidth);
-  Line(At(s.ManX, 15), 365, tx, ty);
+  Line(s.ManX + 15, 365, tx, ty);
   Delay(d);
   SetColor(9);
-  Line(At(s.ManX, 15), 365, tx, ty);
+  Line(s.ManX + 15, 365, tx, ty);
   SetLineStyle(SolidLn, 0, NormWidth);
   SetColor(13);
   DrawManStanding();
@@ -29,13 +29,13 @@ void RodFrame(int tx, int ty, std::uint16_t d) {
 // The swinging rod's tip: Size to the right of the lifted tip, half of it lower.
 void SwingFrame(std::uint16_t d) {
   const StageState& s = Stage();
-  RodFrame(At(s.ManX, 28 + s.Size), At(s.Aux, s.Size / 2), d);
+  RodFrame(s.ManX + 28 + s.Size, s.Aux + s.Size / 2, d);
 }
 
 // The outer 40 pixels of the plank, at PropY.
 void DrawPlankPiece() {
   const StageState& s = Stage();
-  Bar(At(s.PropX, 120), At(s.PropY, 10), At(s.PropX, 160), At(s.PropY, 15));
+  Bar(s.PropX + 120, s.PropY + 10, s.PropX + 160, s.PropY + 15);
 }
 
 }  // namespace
@@ -45,17 +45,17 @@ void MoveSun() {
   do {
     SetColor(7);
     SetFillStyle(InterleaveFill, 14);
-    FillEllipse(At(s.Aux, 400), 60, 40, 40);
+    FillEllipse(s.Aux + 400, 60, 40, 40);
     Delay(2);
     SetColor(9);
     SetFillStyle(InterleaveFill, 9);
-    FillEllipse(At(s.Aux, 400), 60, 40, 40);
+    FillEllipse(s.Aux + 400, 60, 40, 40);
     s.Step = Counted(s.Step, 1);
     s.Aux = Moved(s.Aux, 2);
   } while (s.Step != 12);
   SetColor(7);
   SetFillStyle(InterleaveFill, 14);
-  FillEllipse(At(s.Aux, 400), 60, 40, 40);
+  FillEllipse(s.Aux + 400, 60, 40, 40);
 }
 
 void SwingRod() {
@@ -81,9 +81,7 @@ void PlayDay5() {
   SetFillStyle(LtBkSlashFill, 1);
   FillEllipse(496, 428, 100, 40);
 
-  SetTextStyle(EuroFont, HorizDir, 5);
-  SetColor(4);
-  OutTextXY(580, 206, "5");
+  DrawDayLabel("5");
 
   EnterTower();
 
@@ -103,7 +101,7 @@ void PlayDay5() {
     s.Aux = Moved(s.Aux, -5);
     SetColor(3);
     SetLineStyle(SolidLn, 0, ThickWidth);
-    Line(At(s.ManX, 16), 378, At(s.ManX, 16), s.Aux);
+    Line(s.ManX + 16, 378, s.ManX + 16, s.Aux);
     Delay(50);
     SetLineStyle(SolidLn, 0, NormWidth);
     SetColor(13);
@@ -114,12 +112,12 @@ void PlayDay5() {
   // and puts it back.
   SetColor(9);
   SetLineStyle(SolidLn, 0, ThickWidth);
-  Line(At(s.ManX, 16), 378, At(s.ManX, 16), 80);
+  Line(s.ManX + 16, 378, s.ManX + 16, 80);
 
   // Lift: the rod leans slightly right and its tip rises.
   do {
     s.Aux = Moved(s.Aux, -2);
-    RodFrame(At(s.ManX, 28), s.Aux, 40);
+    RodFrame(s.ManX + 28, s.Aux, 40);
   } while (s.Aux != 20);
 
   SwingRod();
@@ -153,7 +151,7 @@ void PlayDay5() {
 
   // Pull back: the tip runs left along a fixed row, whatever Aux now holds.
   do {
-    RodFrame(At(s.ManX, 28 + s.Size), 58, 10);
+    RodFrame(s.ManX + 28 + s.Size, 58, 10);
     s.Size = Counted(s.Size, -1);
   } while (s.Size != 3);
 
@@ -161,7 +159,7 @@ void PlayDay5() {
   s.Aux = 80;
   SetColor(3);
   SetLineStyle(SolidLn, 0, ThickWidth);
-  Line(At(s.ManX, 16), 378, At(s.ManX, 16), 80);
+  Line(s.ManX + 16, 378, s.ManX + 16, 80);
   Delay(30);
   SetLineStyle(SolidLn, 0, NormWidth);
   SetColor(13);
@@ -170,7 +168,7 @@ void PlayDay5() {
     s.Aux = Moved(s.Aux, 1);
     SetColor(9);
     SetLineStyle(SolidLn, 0, ThickWidth);
-    Line(At(s.ManX, 16), 80, At(s.ManX, 16), s.Aux);
+    Line(s.ManX + 16, 80, s.ManX + 16, s.Aux);
     Delay(10);
     SetLineStyle(SolidLn, 0, NormWidth);
     SetColor(13);
@@ -211,7 +209,7 @@ void PlayDay5() {
   // The resting piece uses the plank's own rows 0 and 5, not the falling frames' 10 and 15, so it
   // comes to lie nine pixels higher, across the figure's lower legs.
   SetFillStyle(SolidFill, 6);
-  Bar(At(s.PropX, 120), s.PropY, At(s.PropX, 160), At(s.PropY, 5));
+  Bar(s.PropX + 120, s.PropY, s.PropX + 160, s.PropY + 5);
 
   Splat();
 }

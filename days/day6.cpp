@@ -18,9 +18,7 @@ void PlayDay6() {
   FillEllipse(499, 428, 126, 40);
   SetFillStyle(LtBkSlashFill, 1);
   FillEllipse(496, 428, 50, 30);
-  SetTextStyle(EuroFont, HorizDir, 5);
-  SetColor(4);
-  OutTextXY(580, 206, "6");
+  DrawDayLabel("6");
 
   EnterTower();
 
@@ -33,12 +31,12 @@ void PlayDay6() {
 
   // The figure now stands past the plank's end. The column around it is captured and put back
   // after every frame of the drop, so the fall erases nothing with a colour of its own.
-  CaptureImage(At(s.ManX, 4), 330, At(s.ManX, 16), 450);
+  CaptureImage(s.ManX + 4, 330, s.ManX + 16, 450);
   SetColor(13);
   do {
     DrawManStanding();
     Delay(3);
-    PutImage(At(s.ManX, 4), 330, s.SavedImage, NormalPut);
+    PutImage(s.ManX + 4, 330, s.SavedImage, NormalPut);
     s.ManY = Moved(s.ManY, 1);
   } while (s.ManY != 400);
 

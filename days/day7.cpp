@@ -12,7 +12,7 @@ namespace {
 // The head of the diving pose, alone, in the current colour.
 void DrawHead() {
   const StageState& s = Stage();
-  Circle(At(s.ManX, 10), At(s.ManY, 45), 4);
+  Circle(s.ManX + 10, s.ManY + 45, 4);
 }
 
 // Wipes the middle of the pool in its own pattern, which is aligned to the screen and so
@@ -62,7 +62,7 @@ void DiveFromTower() {
 
   // The last sky frame was erased, so the column holds only scenery. From here the figure passes
   // the grass line and the water, where no single erase colour fits: the column is put back.
-  CaptureImage(s.ManX, 330, At(s.ManX, 16), 450);
+  CaptureImage(s.ManX, 330, s.ManX + 16, 450);
   SetColor(13);
   do {
     DrawManDiving();
@@ -78,7 +78,7 @@ void DrawWedge() {
   SetColor(7);
   s.Step = 1;
   while (true) {
-    Line(At(s.PropX, 2), At(s.PropY, 2), At(s.PropX, 2 + s.Step), At(s.PropY, 12 + s.Step / 5));
+    Line(s.PropX + 2, s.PropY + 2, s.PropX + 2 + s.Step, s.PropY + 12 + s.Step / 5);
     if (s.Step == 9) break;
     s.Step = Counted(s.Step, 1);
   }
@@ -89,9 +89,7 @@ void PlayDay7() {
 
   s.Aux = 55;
   DrawBackdrop();
-  SetTextStyle(EuroFont, HorizDir, 5);
-  SetColor(4);
-  OutTextXY(580, 206, "7");
+  DrawDayLabel("7");
 
   DiveFromTower();
 
@@ -115,9 +113,9 @@ void PlayDay7() {
   do {
     s.ManY = Moved(s.ManY, -1);
     DrawHead();
-    Bar(At(s.ManX, -15), 426, At(s.ManX, 15), 460);
+    Bar(s.ManX - 15, 426, s.ManX + 15, 460);
     Delay(10);
-    Bar(At(s.ManX, -15), 400, At(s.ManX, 15), 450);
+    Bar(s.ManX - 15, 400, s.ManX + 15, 450);
   } while (s.ManY != 375);
   DrawHead();
 

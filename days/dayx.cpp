@@ -48,9 +48,7 @@ void PlayDayX() {
 
   s.Aux = 150;
   DrawBackdrop();
-  SetTextStyle(EuroFont, HorizDir, 5);
-  SetColor(4);
-  OutTextXY(580, 206, "X");
+  DrawDayLabel("X");
 
   // The block's corners come right-to-left and bottom-to-top; the bar covers the rectangle
   // between them all the same, and its part beyond x = 639 is clipped.

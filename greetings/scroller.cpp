@@ -13,8 +13,8 @@ namespace {
 // Grey over the text's box, in the fill PlayGreetings left (solid dark grey). It runs 300 px
 // right of the text's new x, so a text narrower than 297 px is gone after every pass.
 void EraseBar() {
-  const std::int16_t x = Stage().PropX;
-  Bar(x, 380, At(x, 300), 340);
+  const StageState& s = Stage();
+  Bar(s.PropX, 380, s.PropX + 300, 340);
 }
 
 // One frame of the swimmer. The text passes four times inside it, each pass erased straight
@@ -88,9 +88,7 @@ void PlayGreetings() {
   s.ManX = 300;
   s.Aux = 155;
   DrawBackdrop();
-  SetTextStyle(EuroFont, HorizDir, 5);
-  SetColor(4);
-  OutTextXY(580, 206, "X");
+  DrawDayLabel("X");
   SetTextStyle(EuroFont, HorizDir, 1);
 
   // Water strip over the pool; its corners are given right to left, and it is clipped at x 639.

@@ -1,8 +1,8 @@
-// The backdrop every day plays on: background flash, sky, sun, clouds, "DAY:", grass, pool.
+// The backdrop every day plays on: background flash, sky, sun, clouds, "DAY:", grass, pool; and
+// the day label beside "DAY:".
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
 #include "stage/stage.h"
-#include "stage/stage_fields.h"
 
 namespace tarvel {
 namespace {
@@ -36,7 +36,7 @@ void DrawBackdrop() {
   SetColor(7);
   Circle(s.Aux, 60, 40);
   SetFillStyle(InterleaveFill, 14);
-  FloodFill(At(s.Aux, 10), 70, 7);
+  FloodFill(s.Aux + 10, 70, 7);
 
   SetColor(15);
   SetFillStyle(SolidFill, 15);
@@ -63,6 +63,13 @@ void DrawBackdrop() {
   // The outline takes the current colour, still light green: that is the pool's rim.
   SetFillStyle(LtBkSlashFill, 1);
   FillEllipse(500, 428, 130, 40);
+}
+
+// Red, one size up from "DAY:", on the clouds to its right.
+void DrawDayLabel(std::string_view label) {
+  SetTextStyle(EuroFont, HorizDir, 5);
+  SetColor(4);
+  OutTextXY(580, 206, label);
 }
 
 }  // namespace tarvel

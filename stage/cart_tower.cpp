@@ -12,19 +12,19 @@ void DrawCart(std::uint8_t colour) {
   SetColor(colour);
   SetFillStyle(SolidFill, colour);
   // The corners come bottom-left first; the bar covers the rectangle between them either way.
-  Bar(At(s.PropX, 30), At(s.PropY, 60), At(s.PropX, 100), At(s.PropY, 10));
-  Circle(At(s.PropX, 40), At(s.PropY, 63), 4);
-  Circle(At(s.PropX, 90), At(s.PropY, 63), 4);
+  Bar(s.PropX + 30, s.PropY + 60, s.PropX + 100, s.PropY + 10);
+  Circle(s.PropX + 40, s.PropY + 63, 4);
+  Circle(s.PropX + 90, s.PropY + 63, 4);
 }
 
 void DrawTower(std::uint8_t colour) {
   const StageState& s = Stage();
   DrawCart(colour);
   // Ramp base and slope; with them the body's left edge closes the ramp triangle.
-  Line(At(s.PropX, 30), At(s.PropY, 60), At(s.PropX, 30 - s.Size), At(s.PropY, 60));
-  Line(At(s.PropX, 30 - s.Size), At(s.PropY, 60), At(s.PropX, 30), At(s.PropY, 10));
+  Line(s.PropX + 30, s.PropY + 60, s.PropX + 30 - s.Size, s.PropY + 60);
+  Line(s.PropX + 30 - s.Size, s.PropY + 60, s.PropX + 30, s.PropY + 10);
   // Plank, twice as long as the ramp is wide.
-  Bar(At(s.PropX, 100), At(s.PropY, 10), At(s.PropX, 100 + 2 * s.Size), At(s.PropY, 15));
+  Bar(s.PropX + 100, s.PropY + 10, s.PropX + 100 + 2 * s.Size, s.PropY + 15);
 }
 
 // The seed is inside the ramp triangle only for a ramp of about 30; the show uses no other.
@@ -32,7 +32,7 @@ void DrawTowerFilled() {
   const StageState& s = Stage();
   DrawTower(6);
   SetFillStyle(SolidFill, 6);
-  FloodFill(At(s.PropX, 20), At(s.PropY, 50), 6);
+  FloodFill(s.PropX + 20, s.PropY + 50, 6);
 }
 
 namespace {
@@ -68,7 +68,7 @@ void TowerPushFrame() {
   // not grass green. The next frame's tower covers that triangle, so only the last one stays
   // (at PropX - 1) until the caller draws the tower again; the tower has always been left so.
   SetFillStyle(SolidFill, 10);
-  FloodFill(At(s.PropX, 20), At(s.PropY, 50), 2);
+  FloodFill(s.PropX + 20, s.PropY + 50, 2);
   s.PropX = Moved(s.PropX, 1);
 }
 

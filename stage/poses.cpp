@@ -3,19 +3,18 @@
 // erase colour covers exactly the pixels of the first.
 #include "platform/graphics/graphics.h"
 #include "stage/stage.h"
-#include "stage/stage_fields.h"
 
 namespace tarvel {
 namespace {
 
 // Head circle centred at (X+dx, Y+dy).
 void Head(const StageState& s, int dx, int dy) {
-  Circle(At(s.ManX, dx), At(s.ManY, dy), 4);
+  Circle(s.ManX + dx, s.ManY + dy, 4);
 }
 
 // Line from (X+dx1, Y+dy1) to (X+dx2, Y+dy2).
 void Limb(const StageState& s, int dx1, int dy1, int dx2, int dy2) {
-  Line(At(s.ManX, dx1), At(s.ManY, dy1), At(s.ManX, dx2), At(s.ManY, dy2));
+  Line(s.ManX + dx1, s.ManY + dy1, s.ManX + dx2, s.ManY + dy2);
 }
 
 // Head, body and both walking legs; the walking poses differ only in the arm.

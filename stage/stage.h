@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "stage/stage_state.h"
 
@@ -11,6 +12,9 @@ namespace tarvel {
 
 // Backdrop: sky, sun at Aux, clouds, "DAY:", grass, pool.
 void DrawBackdrop();
+// The day's own character ("0" ... "7", "X") beside "DAY:", drawn straight after the backdrop.
+// Leaves font 9 size 5 and colour 4 set.
+void DrawDayLabel(std::string_view label);
 
 // Poses, in the current colour and line style, at ManX/ManY with LegA/LegB.
 void DrawManStanding();

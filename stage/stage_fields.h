@@ -1,5 +1,8 @@
-// Field arithmetic of the stage routines: sums kept in the record's own widths (16-bit signed
-// coordinates, 8-bit unsigned counters), so that a routine reads as plain "ManX + 1".
+// Field arithmetic of the scenes: a value stored back into the record is kept in the record's own
+// width (16-bit signed coordinates, 8-bit unsigned counters), so that a routine reads as plain
+// "ManX + 1". Coordinates handed to the drawing calls need no such wrap: the primitives, the
+// stroked text and the screen images take them as 16-bit values themselves, and a flood fill
+// seeded at a field plus a small offset that leaves 16 bits lies off the screen wrapped or not.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +17,6 @@ inline std::int16_t Moved(std::int16_t field, int delta) {
 // A counter or leg field moved by delta, wrapping in 8 bits as the record stores it.
 inline std::uint8_t Counted(std::uint8_t field, int delta) {
   return static_cast<std::uint8_t>(field + delta);
-}
-
-// A drawing coordinate: base plus offset as a 16-bit sum (leg fields come in zero-extended).
-inline int At(std::int16_t base, int offset) {
-  return static_cast<std::int16_t>(base + offset);
 }
 
 }  // namespace tarvel

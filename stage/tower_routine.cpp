@@ -21,7 +21,7 @@ void EnterTower() {
   DrawTower(6);
   CheckEscape();
   SetFillStyle(SolidFill, 6);
-  FloodFill(At(s.PropX, 20), At(s.PropY, 50), 6);
+  FloodFill(s.PropX + 20, s.PropY + 50, 6);
 
   // 16 walks from the left edge to just before the ramp's foot; nothing of the figure touches
   // the tower, so the grass-green erases leave it intact.
@@ -76,7 +76,7 @@ void ClimbFrame() {
   SetColor(13);
   DrawManFacingRight();
   Delay(40);
-  PutImage(At(s.PropX, -20), At(s.PropY, -35), s.SavedImage, NormalPut);
+  PutImage(s.PropX - 20, s.PropY - 35, s.SavedImage, NormalPut);
 }
 
 }  // namespace
@@ -129,10 +129,10 @@ void Splat() {
   std::uint8_t k = 1;
   do {
     SetColor(4);
-    FillEllipse(At(s.ManX, 9), At(s.ManY, 25), k, 2 * k);
+    FillEllipse(s.ManX + 9, s.ManY + 25, k, 2 * k);
     SetColor(13);
-    Circle(At(s.ManX, 10), At(s.ManY, 10), 4);
-    Line(At(s.ManX, 6), At(s.ManY, 18), At(s.ManX, 11), At(s.ManY, 27 + k / 2));
+    Circle(s.ManX + 10, s.ManY + 10, 4);
+    Line(s.ManX + 6, s.ManY + 18, s.ManX + 11, s.ManY + 27 + k / 2);
     Delay(35);
     k = Counted(k, 1);
   } while (k != 12);

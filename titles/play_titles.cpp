@@ -1,19 +1,13 @@
 // PlayTitles: the four title cards (logo, title, code credit, music credit) on a dark grey screen.
-#include <cstdint>
-
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
 #include "show/escape.h"
+#include "stage/stage_fields.h"
 #include "stage/stage_state.h"
 #include "titles/titles.h"
 
 namespace tarvel {
 namespace {
-
-// Screen coordinates of the glides are signed 16-bit values, as the counters they come from.
-std::int16_t Int16(int value) {
-  return static_cast<std::int16_t>(value);
-}
 
 // The logo is drawn three times at the same place, each pass covering the last stroke for
 // stroke; only the white one stays.
@@ -22,12 +16,12 @@ void PlayLogoCard() {
   for (int colour : {4, 3, 15}) {
     SetColor(colour);
     Delay(100);
-    SetTextStyle(9, 0, 8);
+    SetTextStyle(EuroFont, HorizDir, 8);
     OutTextXY(110, 80, "OrKaNu");
   }
   SetColor(14);
   Delay(100);
-  SetTextStyle(9, 0, 5);
+  SetTextStyle(EuroFont, HorizDir, 5);
   OutTextXY(175, 250, "presents:");
   Delay(5000);
   CheckEscape();
@@ -37,7 +31,7 @@ void PlayLogoCard() {
 // towards the upper right of each letter.
 void PlayTitleCard() {
   FlashScreen();
-  SetTextStyle(9, 0, 8);
+  SetTextStyle(EuroFont, HorizDir, 8);
   SetColor(3);
   OutTextXY(128, 49, "Tarvel");
   OutTextXY(18, 209, "kesmorinda");
@@ -58,18 +52,17 @@ void PlayTitleCard() {
 void PlayCodeCard() {
   StageState& s = Stage();
   FlashScreen();
-  SetTextStyle(9, 0, 6);
+  SetTextStyle(EuroFont, HorizDir, 6);
   s.Size = 0;
   do {
-    ++s.Size;
-    const std::int16_t size{s.Size};
+    s.Size = Counted(s.Size, 1);
     SetColor(4);
-    OutTextXY(Int16(size - 121), Int16(size / 2 - 61), "CodE");
-    OutTextXY(Int16(size - 120), Int16(size / 2 - 60), "CodE:");
+    OutTextXY(s.Size - 121, s.Size / 2 - 61, "CodE");
+    OutTextXY(s.Size - 120, s.Size / 2 - 60, "CodE:");
     Delay(6);
     SetColor(8);
-    OutTextXY(Int16(size - 121), Int16(size / 2 - 61), "CodE");
-    OutTextXY(Int16(size - 120), Int16(size / 2 - 60), "CodE:");
+    OutTextXY(s.Size - 121, s.Size / 2 - 61, "CodE");
+    OutTextXY(s.Size - 120, s.Size / 2 - 60, "CodE:");
   } while (s.Size != 255);
   SetColor(12);
   OutTextXY(134, 66, "CodE");
@@ -83,17 +76,17 @@ void PlayCodeCard() {
 void PlayMusicCard() {
   StageState& s = Stage();
   FlashScreen();
-  SetTextStyle(9, 0, 6);
+  SetTextStyle(EuroFont, HorizDir, 6);
   s.Aux = 360;
   do {
-    s.Aux = Int16(s.Aux - 1);
+    s.Aux = Moved(s.Aux, -1);
     SetColor(1);
-    OutTextXY(Int16(s.Aux + 135), 67, "MusiC");
-    OutTextXY(Int16(s.Aux + 136), 68, "MusiC:");
+    OutTextXY(s.Aux + 135, 67, "MusiC");
+    OutTextXY(s.Aux + 136, 68, "MusiC:");
     Delay(4);
     SetColor(8);
-    OutTextXY(Int16(s.Aux + 135), 67, "MusiC");
-    OutTextXY(Int16(s.Aux + 136), 68, "MusiC:");
+    OutTextXY(s.Aux + 135, 67, "MusiC");
+    OutTextXY(s.Aux + 136, 68, "MusiC:");
   } while (s.Aux != 0);
   SetColor(9);
   OutTextXY(135, 67, "MusiC");

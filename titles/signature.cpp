@@ -1,8 +1,7 @@
 // The author's signature: the stroke table of the mark, DrawSignature and ZoomSignature.
-#include <cstdint>
-
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
+#include "stage/stage_fields.h"
 #include "stage/stage_state.h"
 #include "titles/titles.h"
 
@@ -39,26 +38,12 @@ const std::array<SignatureStroke, kSignatureStrokeCount> kSignatureStrokes = {{
     {105, 20, 125, 20},
 }};
 
-namespace {
-
-// Grid point to screen point: (PropX + Size*u, PropY - Size*v), products and sums in 16 bits.
-std::int16_t ScreenX(const StageState& s, std::int16_t u) {
-  const auto offset = static_cast<std::int16_t>(std::int16_t{s.Size} * u);
-  return static_cast<std::int16_t>(s.PropX + offset);
-}
-
-std::int16_t ScreenY(const StageState& s, std::int16_t v) {
-  const auto offset = static_cast<std::int16_t>(std::int16_t{s.Size} * v);
-  return static_cast<std::int16_t>(s.PropY - offset);
-}
-
-}  // namespace
-
+// Grid point (u, v) lies at (PropX + Size*u, PropY - Size*v), a 16-bit point as Line takes it.
 void DrawSignature() {
   const StageState& s = Stage();
   for (const SignatureStroke& stroke : kSignatureStrokes) {
-    Line(ScreenX(s, stroke.u1), ScreenY(s, stroke.v1), ScreenX(s, stroke.u2),
-         ScreenY(s, stroke.v2));
+    Line(s.PropX + s.Size * stroke.u1, s.PropY - s.Size * stroke.v1, s.PropX + s.Size * stroke.u2,
+         s.PropY - s.Size * stroke.v2);
   }
 }
 
@@ -69,13 +54,13 @@ void ZoomSignature() {
   StageState& s = Stage();
   s.PropX = 305;
   s.PropY = 330;
-  for (s.Size = 0;; ++s.Size) {
+  for (s.Size = 0;; s.Size = Counted(s.Size, 1)) {
     SetColor(10);
     DrawSignature();
     Delay(50);
     SetColor(8);
     DrawSignature();
-    s.PropX = static_cast<std::int16_t>(s.PropX - 50);
+    s.PropX = Moved(s.PropX, -50);
     if (s.Size == 5) break;
   }
   SetColor(10);
