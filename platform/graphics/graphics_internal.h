@@ -1,5 +1,6 @@
-// Shared insides of the graphics services: the one drawing state and the low-level plotting that
-// the primitives and the text renderers build on. Not for scene code.
+// Shared insides of the graphics services: the one drawing state and the low-level plotting, line
+// and fill-span helpers that the primitives and the text renderers build on, each implemented by
+// the file of its topic. Not for scene code.
 #pragma once
 
 #include <array>
@@ -43,9 +44,54 @@ inline void Plot(int x, int y, std::uint8_t colour) {
   }
 }
 
+// Coordinates and radii are 16-bit quantities on this screen; wider values wrap the way the
+// scenes' own 16-bit fields would. The primitives compute in 64 bits, so no sum overflows.
+inline std::int64_t Coord(int v) {
+  return static_cast<std::int16_t>(v);
+}
+
+inline std::uint8_t ColourIndex(int colour) {
+  return static_cast<std::uint8_t>(colour & 0x0F);
+}
+
+// Marks the screen changed: once per primitive call.
+inline void Touch() {
+  ++State().generation;
+}
+
+inline bool OnScreen(std::int64_t x, std::int64_t y) {
+  return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+}
+
+// Plot for the 64-bit coordinates of the primitives.
+inline void PlotChecked(std::int64_t x, std::int64_t y, std::uint8_t colour) {
+  if (OnScreen(x, y)) {
+    State().pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] =
+        colour;
+  }
+}
+
+// One 1-pixel line from (x1, y1) to (x2, y2), both ends included, clipped at the screen, the
+// 16-bit pattern running from the first pixel, most significant bit first.
+void PatternLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                 std::uint16_t pattern, std::uint8_t colour);
+
 // A solid 1-pixel line, both end points included, clipped at the screen. The pixel set depends
 // only on the end points, so drawing it again in another colour covers it exactly.
 void ThinSolidLine(int x1, int y1, int x2, int y2, std::uint8_t colour);
+
+// 8x8 fill patterns, one byte per row, the most significant bit at x mod 8 = 0.
+using FillRows = std::array<std::uint8_t, 8>;
+
+// The rows of the current fill pattern.
+const FillRows& CurrentFillRows();
+
+// Fills pixels x0..x1 of row y (already on the screen) in the fill style.
+void FillSpan(int y, int x0, int x1, const FillRows& rows, std::uint8_t colour);
+
+// Clips the span to the screen and fills it.
+void FillSpanClipped(std::int64_t y, std::int64_t x0, std::int64_t x1, const FillRows& rows,
+                     std::uint8_t colour);
 
 // Implemented with the fonts: the text drawing and measuring behind OutTextXY and TextWidth.
 void DrawText(int x, int y, std::string_view text);

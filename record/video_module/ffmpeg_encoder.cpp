@@ -1,258 +1,32 @@
 // The video encoder module (libtarvel_video.so): the video file through libavformat and
 // libavcodec. The encoders are opened before the show (so a missing codec is found before any
 // work), the streams and the header are written when the first frame arrives, and a file that
-// could not be completed is removed.
-#include <sched.h>
-
-#include "record/video_encoder.h"
+// could not be completed is removed. This file: the container, the encoder the program drives and
+// the module's entry point; the codecs and the encoding live beside it (ffmpeg_internal.h).
+#include "record/video_module/ffmpeg_internal.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
-#include <libavutil/opt.h>
 }
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
-#include <thread>
 #include <type_traits>
 
 #include "platform/runtime/audio.h"
 
-namespace tarvel {
+namespace tarvel::ffmpeg {
+
+State::~State() {
+  if (format != nullptr) {
+    if (format->pb != nullptr) avio_closep(&format->pb);
+    avformat_free_context(format);
+  }
+  if (!finished && created) std::remove(path.c_str());
+}
+
 namespace {
-
-std::string AvError(int err) {
-  char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(err, buf, sizeof buf);
-  return buf;
-}
-
-std::string Lowercase(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return s;
-}
-
-// What goes into each container.
-struct Recipe {
-  const char* muxer;
-  const char* video_codec;
-  PictureFormat picture;
-  const char* audio_codec;
-};
-
-bool PickRecipe(const std::string& path, bool lossless, Recipe& recipe, std::string& why) {
-  const std::size_t dot = path.find_last_of("./");
-  const std::string ext =
-      dot == std::string::npos || path[dot] != '.' ? "" : Lowercase(path.substr(dot));
-  if (ext == ".mp4") {
-    recipe = lossless ? Recipe{"mp4", "libx264rgb", PictureFormat::kBgr0, "aac"}
-                      : Recipe{"mp4", "libx264", PictureFormat::kYuv420, "aac"};
-  } else if (ext == ".mkv") {
-    recipe = lossless ? Recipe{"matroska", "ffv1", PictureFormat::kBgr0, "flac"}
-                      : Recipe{"matroska", "libx264", PictureFormat::kYuv420, "aac"};
-  } else if (ext == ".webm") {
-    recipe = lossless ? Recipe{"webm", "libvpx-vp9", PictureFormat::kGbrp, "libopus"}
-                      : Recipe{"webm", "libvpx-vp9", PictureFormat::kYuv420, "libopus"};
-  } else {
-    why = (ext.empty() ? std::string("no extension") : "unknown extension " + ext) +
-          " (use .mkv, .mp4 or .webm)";
-    return false;
-  }
-  return true;
-}
-
-AVPixelFormat PixelFormatOf(PictureFormat f) {
-  switch (f) {
-    case PictureFormat::kYuv420:
-      return AV_PIX_FMT_YUV420P;
-    case PictureFormat::kBgr0:
-      return AV_PIX_FMT_BGR0;
-    case PictureFormat::kGbrp:
-      return AV_PIX_FMT_GBRP;
-  }
-  return AV_PIX_FMT_NONE;
-}
-
-// Encoder settings. H.264 at the fastest preset and a constant quantiser: the show's flat colours
-// and hard edges, doubled in size, come through clean at quantiser 20, and a constant quantiser
-// spares x264 the look-ahead analysis that rate control needs, which costs more than the rest of
-// the encoding of a frame that changed in a few places (the usual frame of the show).
-void VideoOptions(const std::string& codec, bool lossless, AVDictionary** opts) {
-  if (codec == "libx264") {
-    av_dict_set(opts, "preset", "ultrafast", 0);
-    av_dict_set(opts, "qp", "20", 0);
-  } else if (codec == "libx264rgb") {
-    av_dict_set(opts, "preset", "ultrafast", 0);
-    av_dict_set(opts, "qp", "0", 0);
-  } else if (codec == "ffv1") {
-    av_dict_set(opts, "level", "3", 0);
-    av_dict_set(opts, "slices", "4", 0);
-    av_dict_set(opts, "slicecrc", "1", 0);
-  } else if (codec == "libvpx-vp9") {
-    if (lossless) {
-      av_dict_set(opts, "lossless", "1", 0);
-    } else {
-      av_dict_set(opts, "crf", "30", 0);
-      av_dict_set(opts, "b", "0", 0);
-    }
-    // The real-time mode is five times as fast as "good" here and just as clean on this picture.
-    av_dict_set(opts, "deadline", "realtime", 0);
-    av_dict_set(opts, "cpu-used", "8", 0);
-    av_dict_set(opts, "row-mt", "1", 0);
-    av_dict_set(opts, "tile-columns", "2", 0);
-  }
-}
-
-// One thread for each core this process may run on, up to four: past that they mostly wait on
-// each other.
-int EncoderThreads() {
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  int n = sched_getaffinity(0, sizeof cpus, &cpus) == 0
-              ? CPU_COUNT(&cpus)
-              : static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(n, 1, 4);
-}
-
-struct CodecCloser {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameCloser {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketCloser {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
-using FramePtr = std::unique_ptr<AVFrame, FrameCloser>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
-
-bool OpenCodec(const char* name, const std::string& what, bool global_header,
-               const std::function<void(AVCodecContext*, AVDictionary**)>& setup, CodecPtr& out,
-               std::string& why) {
-  const AVCodec* codec = avcodec_find_encoder_by_name(name);
-  if (codec == nullptr) {
-    why = "the " + what + " encoder " + name + " is not available in this FFmpeg";
-    return false;
-  }
-  CodecPtr ctx(avcodec_alloc_context3(codec));
-  if (!ctx) {
-    why = "out of memory";
-    return false;
-  }
-  AVDictionary* opts = nullptr;
-  setup(ctx.get(), &opts);
-  if (global_header) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  const int err = avcodec_open2(ctx.get(), codec, &opts);
-  av_dict_free(&opts);
-  if (err < 0) {
-    why = "the " + what + " encoder " + name + " cannot be opened: " + AvError(err);
-    return false;
-  }
-  out = std::move(ctx);
-  return true;
-}
-
-struct State {
-  ~State() {
-    if (format != nullptr) {
-      if (format->pb != nullptr) avio_closep(&format->pb);
-      avformat_free_context(format);
-    }
-    if (!finished && created) std::remove(path.c_str());
-  }
-
-  // Takes every packet the encoder has ready into the file.
-  bool Drain(AVCodecContext* codec, AVStream* stream, std::string& why) {
-    while (true) {
-      int err = avcodec_receive_packet(codec, packet.get());
-      if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
-      if (err < 0) {
-        why = "encoding failed: " + AvError(err);
-        return false;
-      }
-      av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
-      packet->stream_index = stream->index;
-      err = av_interleaved_write_frame(format, packet.get());
-      if (err >= 0 && format->pb->error < 0) err = format->pb->error;
-      if (err < 0) {
-        why = "writing failed: " + AvError(err);
-        return false;
-      }
-    }
-  }
-  bool Send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, std::string& why) {
-    const int err = avcodec_send_frame(codec, frame);
-    if (err < 0) {
-      why = "encoding failed: " + AvError(err);
-      return false;
-    }
-    return Drain(codec, stream, why);
-  }
-  // Encodes frames of pending sound; the last, shorter frame only at the end.
-  bool EncodeAudio(bool at_end, std::string& why) {
-    const auto frame_size = static_cast<std::size_t>(audio_frame_size);
-    std::size_t at = 0;
-    while (pending.size() - at >= 2 * frame_size || (at_end && pending.size() > at)) {
-      const std::size_t frames = std::min(frame_size, (pending.size() - at) / 2);
-      if (av_frame_make_writable(sound.get()) < 0) {
-        why = "out of memory";
-        return false;
-      }
-      sound->nb_samples = static_cast<int>(frames);
-      const float* in = pending.data() + at;
-      switch (audio->sample_fmt) {
-        case AV_SAMPLE_FMT_FLTP: {
-          auto* l = reinterpret_cast<float*>(sound->data[0]);
-          auto* r = reinterpret_cast<float*>(sound->data[1]);
-          for (std::size_t i = 0; i < frames; ++i) {
-            l[i] = in[2 * i];
-            r[i] = in[2 * i + 1];
-          }
-          break;
-        }
-        case AV_SAMPLE_FMT_FLT:
-          std::memcpy(sound->data[0], in, frames * 2 * sizeof(float));
-          break;
-        default: {  // S16
-          auto* out = reinterpret_cast<std::int16_t*>(sound->data[0]);
-          for (std::size_t i = 0; i < 2 * frames; ++i) out[i] = AudioSample16(in[i]);
-          break;
-        }
-      }
-      sound->pts = static_cast<std::int64_t>(audio_samples);
-      audio_samples += frames;
-      at += 2 * frames;
-      if (!Send(audio.get(), audio_stream, sound.get(), why)) return false;
-    }
-    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(at));
-    return true;
-  }
-
-  std::string path;
-  Recipe recipe{};
-  int scale = 2;
-  AVFormatContext* format = nullptr;
-  bool created = false;
-  bool begun = false;
-  bool finished = false;
-  CodecPtr video, audio;
-  AVStream* video_stream = nullptr;
-  AVStream* audio_stream = nullptr;  // null without sound
-  FramePtr picture, sound;
-  PacketPtr packet;
-  std::vector<PicturePlane> planes;
-  std::int64_t next_frame = 0;
-  int audio_frame_size = 0;
-  std::uint64_t audio_samples = 0;
-  std::vector<float> pending;  // interleaved stereo not yet encoded
-};
 
 class FfmpegEncoder final : public VideoEncoder {
  public:
@@ -287,50 +61,12 @@ VideoEncoder* CreateFfmpegEncoder(const VideoSettings& settings, std::string& wh
   s->format->protocol_whitelist = av_strdup("file");
   const bool global_header = (s->format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
 
-  // The picture's shape, as the recorder's converter fills it.
-  const int width = kScreenWidth * settings.scale;
+  // The picture's shape, as the video encoder is opened for it.
   const int height = kScreenHeight * settings.scale;
   const int plane_count = PlaneCount(s->recipe.picture);
   const Recipe& r = s->recipe;
-  const bool lossless = settings.lossless;
-  auto video_setup = [&](AVCodecContext* c, AVDictionary** opts) {
-    c->width = width;
-    c->height = height;
-    c->time_base = AVRational{1, settings.fps};
-    c->framerate = AVRational{settings.fps, 1};
-    c->sample_aspect_ratio = AVRational{1, 1};
-    c->pix_fmt = PixelFormatOf(r.picture);
-    c->thread_count = EncoderThreads();
-    if (r.picture == PictureFormat::kYuv420) {
-      c->color_primaries = AVCOL_PRI_BT709;
-      c->color_trc = AVCOL_TRC_BT709;
-      c->colorspace = AVCOL_SPC_BT709;
-      c->color_range = AVCOL_RANGE_MPEG;
-    } else {
-      c->colorspace = AVCOL_SPC_RGB;
-      c->color_range = AVCOL_RANGE_JPEG;
-    }
-    if (std::strcmp(r.video_codec, "ffv1") == 0) c->gop_size = 1;
-    VideoOptions(r.video_codec, lossless, opts);
-  };
-  if (!OpenCodec(r.video_codec, "video", global_header, video_setup, s->video, why)) return nullptr;
-  auto audio_setup = [&](AVCodecContext* c, AVDictionary** opts) {
-    c->sample_rate = kAudioRate;
-    const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    av_channel_layout_copy(&c->ch_layout, &stereo);
-    c->time_base = AVRational{1, kAudioRate};
-    const std::string name = r.audio_codec;
-    c->sample_fmt = name == "aac"       ? AV_SAMPLE_FMT_FLTP
-                    : name == "libopus" ? AV_SAMPLE_FMT_FLT
-                                        : AV_SAMPLE_FMT_S16;
-    if (name == "aac") {
-      c->bit_rate = 192000;
-      // Half the work of the default search, and no audible difference at this rate.
-      av_dict_set(opts, "aac_coder", "fast", 0);
-    }
-    if (name == "libopus") c->bit_rate = 160000;
-  };
-  if (!OpenCodec(r.audio_codec, "audio", global_header, audio_setup, s->audio, why)) return nullptr;
+  if (!OpenVideoCodec(settings, r, global_header, s->video, why)) return nullptr;
+  if (!OpenAudioCodec(r, global_header, s->audio, why)) return nullptr;
   s->audio_frame_size = s->audio->frame_size > 0 ? s->audio->frame_size : 1024;
 
   s->picture.reset(av_frame_alloc());
@@ -470,11 +206,11 @@ bool FfmpegEncoder::Finish(std::string& why) {
 }
 
 }  // namespace
-}  // namespace tarvel
+}  // namespace tarvel::ffmpeg
 
 extern "C" tarvel::VideoEncoder* tarvel_create_video_encoder(const tarvel::VideoSettings& settings,
                                                              std::string& why) {
   static_assert(
       std::is_same_v<decltype(&tarvel_create_video_encoder), tarvel::CreateVideoEncoderFn>);
-  return tarvel::CreateFfmpegEncoder(settings, why);
+  return tarvel::ffmpeg::CreateFfmpegEncoder(settings, why);
 }

@@ -1,0 +1,86 @@
+// Shared insides of the video encoder module: the recipe of each container, the encoders, and
+// the one state of a file being written that the codec, encoding and entry files work on. Private
+// to this folder; FFmpeg's headers are only ever included here and by this folder's sources.
+#pragma once
+
+#include "record/video_encoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Hidden, so that the module still exports its entry point alone.
+#pragma GCC visibility push(hidden)
+
+namespace tarvel::ffmpeg {
+
+std::string AvError(int err);
+
+// What goes into each container.
+struct Recipe {
+  const char* muxer;
+  const char* video_codec;
+  PictureFormat picture;
+  const char* audio_codec;
+};
+
+// Chooses the recipe by the path's extension; false and the reason when it has none we write.
+bool PickRecipe(const std::string& path, bool lossless, Recipe& recipe, std::string& why);
+
+struct CodecCloser {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameCloser {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketCloser {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
+using FramePtr = std::unique_ptr<AVFrame, FrameCloser>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
+
+// Open the recipe's encoders: the video one at the settings' size and rate, the audio one for
+// 48 kHz stereo. Either is opened with a global header when the container wants one.
+bool OpenVideoCodec(const VideoSettings& settings, const Recipe& r, bool global_header,
+                    CodecPtr& out, std::string& why);
+bool OpenAudioCodec(const Recipe& r, bool global_header, CodecPtr& out, std::string& why);
+
+struct State {
+  // Closes the container and removes a file that was created but not finished.
+  ~State();
+
+  // Takes every packet the encoder has ready into the file.
+  bool Drain(AVCodecContext* codec, AVStream* stream, std::string& why);
+  bool Send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, std::string& why);
+  // Encodes frames of pending sound; the last, shorter frame only at the end.
+  bool EncodeAudio(bool at_end, std::string& why);
+
+  std::string path;
+  Recipe recipe{};
+  int scale = 2;
+  AVFormatContext* format = nullptr;
+  bool created = false;
+  bool begun = false;
+  bool finished = false;
+  CodecPtr video, audio;
+  AVStream* video_stream = nullptr;
+  AVStream* audio_stream = nullptr;  // null without sound
+  FramePtr picture, sound;
+  PacketPtr packet;
+  std::vector<PicturePlane> planes;
+  std::int64_t next_frame = 0;
+  int audio_frame_size = 0;
+  std::uint64_t audio_samples = 0;
+  std::vector<float> pending;  // interleaved stereo not yet encoded
+};
+
+}  // namespace tarvel::ffmpeg
+
+#pragma GCC visibility pop
