@@ -1,0 +1,160 @@
+// Opening the show's window and choosing between the renderer and the window-surface path. Depends
+// on SDL2 video, SDL's OpenGL header (to name the OpenGL implementation) and, on Linux, the device
+// nodes of GPUs.
+#include "machines/window/display_choice.h"
+
+#include <SDL_opengl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/graphics/graphics.h"
+
+namespace tarvel {
+namespace {
+
+// Room for the title bar and frame when choosing the window size.
+constexpr int kDecorationWidth = 16;
+constexpr int kDecorationHeight = 64;
+constexpr const char* kPresentHint = "TARVEL_PRESENT";
+constexpr const char* kTitle = "Tarvel kesmorinda";
+
+// False when this machine plainly has no GPU (Linux without a DRM or NVIDIA device node): trying a
+// renderer there only brings up a software rasterizer, which costs over 100 ms of start-up.
+bool MayHaveGpu() {
+#if defined(__linux__)
+  for (const char* node : {"/dev/dri", "/dev/nvidiactl"}) {
+    if (access(node, F_OK) == 0) return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+// True for an OpenGL renderer that draws in the processor. SDL calls every OpenGL renderer
+// accelerated, so only the implementation's own name tells.
+bool OnSoftwareOpenGl(const SDL_RendererInfo& info) {
+  if (std::strncmp(info.name, "opengl", 6) != 0 || SDL_GL_GetCurrentContext() == nullptr) {
+    return false;
+  }
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* renderer = get_string != nullptr ? get_string(GL_RENDERER) : nullptr;
+  if (renderer == nullptr) return false;
+  std::string name(reinterpret_cast<const char*>(renderer));
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software", "gdi generic"}) {
+    if (name.find(soft) != std::string::npos) return true;
+  }
+  return false;
+}
+
+int WindowScale(const WindowOptions& options) {
+  if (options.scale > 0) return options.scale;
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 && SDL_GetDisplayBounds(0, &usable) != 0) {
+    return 1;
+  }
+  int scale = std::min((usable.w - kDecorationWidth) / kScreenWidth,
+                       (usable.h - kDecorationHeight) / kScreenHeight);
+  return std::max(scale, 1);
+}
+
+// Presents through display.renderer from now on.
+bool KeepRenderer(const SDL_RendererInfo& info, Display& display) {
+  display.texture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+  display.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  return display.texture != nullptr;
+}
+
+// Keeps a renderer when it runs on a GPU; otherwise leaves display.renderer null for the surface
+// path. Returns false when neither can be had.
+bool ChooseRenderer(Display& display) {
+  const char* forced = SDL_GetHint(kPresentHint);
+  const bool force_surface = forced != nullptr && std::strcmp(forced, "surface") == 0;
+  const bool force_renderer = forced != nullptr && std::strcmp(forced, "renderer") == 0;
+  SDL_RendererInfo info{};
+  if (force_renderer || (!force_surface && MayHaveGpu())) {
+    display.renderer = SDL_CreateRenderer(display.window, -1,
+                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (display.renderer == nullptr) display.renderer = SDL_CreateRenderer(display.window, -1, 0);
+    if (display.renderer != nullptr && SDL_GetRendererInfo(display.renderer, &info) != 0) {
+      info = {};
+    }
+    const bool on_gpu = (info.flags & SDL_RENDERER_ACCELERATED) != 0 && !OnSoftwareOpenGl(info);
+    if (display.renderer != nullptr && (on_gpu || force_renderer)) {
+      return KeepRenderer(info, display);
+    }
+    if (display.renderer != nullptr) SDL_DestroyRenderer(display.renderer);
+    display.renderer = nullptr;
+  }
+  // The window system's own buffer, not a texture SDL would otherwise put behind the surface.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* surface = SDL_GetWindowSurface(display.window);
+  if (surface != nullptr && surface->format->BytesPerPixel == 4) return true;
+  // A video driver without a window buffer of its own (Wayland, KMS) or an unusual pixel size:
+  // whatever renderer there is.
+  display.renderer = SDL_CreateRenderer(display.window, -1, 0);
+  if (display.renderer == nullptr || SDL_GetRendererInfo(display.renderer, &info) != 0) {
+    return false;
+  }
+  return KeepRenderer(info, display);
+}
+
+}  // namespace
+
+bool OpenDisplay(const WindowOptions& options, Display& display) {
+  display = Display{};
+  int scale = WindowScale(options);
+  // Hidden until the way to it is chosen: an OpenGL renderer tried and dropped recreates it.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  display.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    kScreenWidth * scale, kScreenHeight * scale, flags);
+  if (display.window == nullptr) return false;
+  SDL_SetWindowMinimumSize(display.window, kScreenWidth / 2, kScreenHeight / 2);
+  if (!ChooseRenderer(display)) {
+    std::string cause = SDL_GetError();
+    CloseDisplay(display);
+    SDL_SetError("%s", cause.empty() ? "no way to draw into the window" : cause.c_str());
+    return false;
+  }
+  display.refresh_period = RefreshPeriodOf(display.window);
+  SDL_ShowWindow(display.window);
+  // Black until the first frame is due.
+  if (display.renderer != nullptr) {
+    SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(display.renderer);
+    SDL_RenderPresent(display.renderer);
+  } else if (SDL_Surface* surface = SDL_GetWindowSurface(display.window)) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(display.window);
+  }
+  SDL_StartTextInput();
+  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  return true;
+}
+
+void CloseDisplay(Display& display) {
+  if (display.texture != nullptr) SDL_DestroyTexture(display.texture);
+  if (display.renderer != nullptr) SDL_DestroyRenderer(display.renderer);
+  if (display.window != nullptr) SDL_DestroyWindow(display.window);
+  display = Display{};
+}
+
+Nanos RefreshPeriodOf(SDL_Window* window) {
+  if (window == nullptr) return kDefaultRefreshPeriod;
+  SDL_DisplayMode mode{};
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+    return kSecond / mode.refresh_rate;
+  }
+  return kDefaultRefreshPeriod;
+}
+
+}  // namespace tarvel

@@ -1,0 +1,83 @@
+// The window's event pump. Depends on SDL2 video, sdl_keys.h for the key translation and
+// platform/runtime/run.h for asking the run to end the show.
+#include "machines/window/event_pump.h"
+
+#include "machines/window/sdl_keys.h"
+#include "platform/runtime/run.h"
+
+namespace tarvel {
+namespace {
+
+// Returns false without a window to switch.
+bool ToggleFullScreen(SDL_Window* window) {
+  if (window == nullptr) return false;
+  bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  return true;
+}
+
+void TakeKeyDown(const SDL_KeyboardEvent& key, SDL_Window* window, std::vector<KeyStroke>& typed,
+                 WindowEvents& events) {
+  if (IsFullScreenToggle(key.keysym.sym, key.keysym.mod)) {
+    if (key.repeat == 0 && ToggleFullScreen(window)) events.repaint = true;
+    return;
+  }
+  if (auto stroke = KeyStrokeForKey(key.keysym.sym, key.keysym.mod)) typed.push_back(*stroke);
+}
+
+void TakeWindowEvent(const SDL_WindowEvent& event, WindowEvents& events) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      RequestEnd(1);
+      break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      events.display_changed = true;
+      events.repaint = true;
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      events.resized = true;
+      events.repaint = true;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+      events.repaint = true;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+WindowEvents PumpEvents(SDL_Window* window, std::vector<KeyStroke>& typed) {
+  WindowEvents events;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    switch (event.type) {
+      case SDL_QUIT:
+        RequestEnd(1);
+        break;
+      case SDL_KEYDOWN:
+        TakeKeyDown(event.key, window, typed, events);
+        break;
+      case SDL_TEXTINPUT:
+        AppendTextStrokes(event.text.text, typed);
+        break;
+      case SDL_WINDOWEVENT:
+        TakeWindowEvent(event.window, events);
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        events.contents_lost = true;
+        events.repaint = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return events;
+}
+
+}  // namespace tarvel

@@ -1,0 +1,28 @@
+// The window's event pump: takes SDL's pending events, hands typed keys to the show, toggles full
+// screen, asks the run to end the show when the window is closed, and reports what the rest asks
+// of the window. Depends on SDL2 video, the key translation and the run's end request.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/runtime/machine.h"
+
+namespace tarvel {
+
+// What the events taken asked of the window.
+struct WindowEvents {
+  bool repaint = false;          // exposed, restored, shown, resized, or switched to or from
+                                 // full screen: paint all of it again
+  bool resized = false;          // SDL hands out a new window surface at the new size
+  bool display_changed = false;  // on another display, maybe of another refresh rate
+  bool contents_lost = false;    // the renderer's textures lost what they held
+};
+
+// Takes every pending event. Key strokes for the show are appended to typed; F11 and Alt+Enter
+// toggle full screen on window (when there is one); closing the window asks the run to end the
+// show with code 1 (RequestEnd), like the machine being switched off.
+WindowEvents PumpEvents(SDL_Window* window, std::vector<KeyStroke>& typed);
+
+}  // namespace tarvel

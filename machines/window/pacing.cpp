@@ -1,0 +1,69 @@
+// Pacing of the window machine: deadlines, presents due, events due and waking, as arithmetic on
+// the times it is given. Depends only on pacing.h.
+#include "machines/window/pacing.h"
+
+#include <algorithm>
+
+namespace tarvel {
+
+Nanos Pacer::WallSpan(std::uint64_t show_ms) const {
+  return static_cast<Nanos>(static_cast<double>(show_ms) * 1e6 / speed_);
+}
+
+bool Pacer::ReanchorIfStalled(Nanos now, std::uint64_t show_ms) {
+  const Nanos behind = now - DeadlineOf(show_ms);
+  if (behind <= kStallLimit) return false;
+  anchor_ += behind;
+  return true;
+}
+
+Nanos Pacer::StartWait(Nanos now, std::uint64_t begin_ms, std::uint64_t end_ms) {
+  if (!anchored_) {
+    anchor_ = now - WallSpan(begin_ms);
+    anchored_ = true;
+  }
+  ReanchorIfStalled(now, end_ms);
+  return DeadlineOf(end_ms);
+}
+
+void Pacer::SetRefresh(Nanos period, bool vsync) {
+  refresh_period_ = period;
+  vsync_ = vsync;
+}
+
+Nanos Pacer::NextPresentDue() const {
+  const Nanos early = vsync_ ? std::min<Nanos>(2 * kMillisecond, refresh_period_ / 4) : 0;
+  return last_present_ + refresh_period_ - early;
+}
+
+void Pacer::PictureWaiting(Nanos now) {
+  if (waiting_since_ < 0) waiting_since_ = now;
+}
+
+Nanos Pacer::PresentFellDue(Nanos now) const {
+  return std::max(NextPresentDue(), waiting_since_ >= 0 ? waiting_since_ : now);
+}
+
+void Pacer::Presented(Nanos at) {
+  last_present_ = at;
+  waiting_since_ = -1;
+}
+
+bool Pacer::TakePumpDue(Nanos now) {
+  if (now < next_pump_) return false;
+  next_pump_ = now + kPumpInterval;
+  return true;
+}
+
+Nanos Pacer::WakeAt(Nanos deadline, bool present_pending) const {
+  const Nanos wake = std::min(deadline, next_pump_);
+  return present_pending ? std::min(wake, NextPresentDue()) : wake;
+}
+
+void Pacer::ScreenOpened() {
+  last_present_ = 0;
+  waiting_since_ = -1;
+  next_pump_ = 0;
+}
+
+}  // namespace tarvel

@@ -1,0 +1,87 @@
+// Pacing of the window machine: when a wait ends, when the next present and the next look at the
+// window's events fall due, and so when to wake. Pure arithmetic on times in nanoseconds of one
+// monotonic clock; the caller reads the clock and sleeps. Depends on nothing else.
+//
+// Every wait ends at an absolute deadline, anchor + show time / speed, so sleep overshoot never
+// accumulates. The first wait sets the anchor; after a stall the anchor moves up to now.
+#pragma once
+
+#include <cstdint>
+
+namespace tarvel {
+
+using Nanos = std::int64_t;
+
+inline constexpr Nanos kMillisecond = 1'000'000;
+inline constexpr Nanos kSecond = 1'000'000'000;
+// Further behind than this, the process was stopped (suspended, debugger): start over from now
+// instead of racing through the missed show time.
+inline constexpr Nanos kStallLimit = 250 * kMillisecond;
+// Longest time between two looks at the window's events, which is also how late a typed key can
+// reach the show.
+inline constexpr Nanos kPumpInterval = 5 * kMillisecond;
+// The refresh period taken when the display does not tell its own.
+inline constexpr Nanos kDefaultRefreshPeriod = kSecond / 60;
+
+class Pacer {
+ public:
+  // A speed of 0 or less plays at speed 1.
+  explicit Pacer(double speed) : speed_(speed > 0 ? speed : 1.0) {}
+
+  // Show time.
+
+  // Wall time that show_ms of show time takes at the chosen speed.
+  Nanos WallSpan(std::uint64_t show_ms) const;
+  bool anchored() const { return anchored_; }
+  // Where show time show_ms falls on the clock; only once anchored.
+  Nanos DeadlineOf(std::uint64_t show_ms) const { return anchor_ + WallSpan(show_ms); }
+  // When now is more than kStallLimit past the deadline of show_ms, moves the anchor so that
+  // deadline is now, and returns true.
+  bool ReanchorIfStalled(Nanos now, std::uint64_t show_ms);
+  // The start of a wait for show time [begin_ms, end_ms): the first one anchors begin_ms at now;
+  // then a stall re-anchors. Returns the deadline of end_ms.
+  Nanos StartWait(Nanos now, std::uint64_t begin_ms, std::uint64_t end_ms);
+
+  // Presents.
+
+  // The display's refresh period, and whether presents wait for its blank.
+  void SetRefresh(Nanos period, bool vsync);
+  Nanos refresh_period() const { return refresh_period_; }
+  // One refresh after the last present; with vsync a little earlier, as the present itself waits
+  // for the blank and asking early lets it catch the next one instead of the one after.
+  Nanos NextPresentDue() const;
+  bool PresentDue(Nanos now) const { return now >= NextPresentDue(); }
+  // A picture not yet shown was seen at now (only the first sighting counts).
+  void PictureWaiting(Nanos now);
+  // When the present made at now fell due: its refresh, or later if the picture came later.
+  Nanos PresentFellDue(Nanos now) const;
+  // A present ended at `at`: the next one is due a refresh later.
+  void Presented(Nanos at);
+  // The picture turned out to be the one shown: nothing was presented, the refresh is still free.
+  void NothingPresented() { waiting_since_ = -1; }
+
+  // Events and waking.
+
+  // True when the window's events are due a look at now; the next look is then due an interval
+  // later.
+  bool TakePumpDue(Nanos now);
+  // The earliest of the deadline, the next look at the events and, while a picture waits, the
+  // next present.
+  Nanos WakeAt(Nanos deadline, bool present_pending) const;
+
+  // A new window: nothing presented on it yet, and its events due at once. Show time keeps its
+  // anchor.
+  void ScreenOpened();
+
+ private:
+  double speed_;
+  bool anchored_ = false;
+  Nanos anchor_ = 0;  // show time zero on the clock
+  Nanos refresh_period_ = kDefaultRefreshPeriod;
+  bool vsync_ = false;
+  Nanos last_present_ = 0;
+  Nanos waiting_since_ = -1;  // when the picture not yet shown was first seen
+  Nanos next_pump_ = 0;
+};
+
+}  // namespace tarvel

@@ -1,0 +1,182 @@
+// Tests of the window machine's pacing on a fake clock: deadlines, stalls, presents due, looks at
+// the events and waking. No display, no SDL.
+#include "machines/window/pacing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tarvel {
+namespace {
+
+constexpr Nanos kStart = 7 * kSecond;  // the clock at the first wait; any time will do
+constexpr Nanos kRefresh = kSecond / 60;
+
+// A clock that only moves when slept on, and then wakes late by a fixed overshoot.
+struct FakeClock {
+  Nanos now = kStart;
+  Nanos overshoot = 0;
+  void SleepUntil(Nanos target) { now = std::max(now, target) + overshoot; }
+};
+
+// One wait as the window machine makes it, without a picture to present: sleeps to the pacer's
+// wake time until the deadline. Returns the deadline.
+Nanos RunWait(Pacer& pacer, FakeClock& clock, std::uint64_t begin_ms, std::uint64_t end_ms) {
+  const Nanos deadline = pacer.StartWait(clock.now, begin_ms, end_ms);
+  for (;;) {
+    pacer.TakePumpDue(clock.now);
+    if (clock.now >= deadline) return deadline;
+    clock.SleepUntil(pacer.WakeAt(deadline, /*present_pending=*/false));
+  }
+}
+
+TEST(PacerDeadlines, AreAbsoluteSoOversleepingNeverAddsUp) {
+  struct Case {
+    double speed;
+    double wall_ms_per_show_second;
+  };
+  const Case cases[] = {{1.0, 1000.0}, {2.5, 400.0}, {10000.0, 0.1}, {0.0, 1000.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    Pacer pacer(c.speed);
+    // 300 waits of 7 ms of show time, every sleep waking 0.3 ms late.
+    FakeClock clock{.now = kStart, .overshoot = 300'000};
+    Nanos deadline = 0;
+    std::uint64_t t = 0;
+    for (; t < 2100; t += 7) deadline = RunWait(pacer, clock, t, t + 7);
+    const double expected = static_cast<double>(kStart) + 2.1 * c.wall_ms_per_show_second * 1e6;
+    EXPECT_NEAR(static_cast<double>(deadline), expected, 1.0);
+    // The clock ends at most one overshoot past the last deadline, not one per sleep.
+    EXPECT_GE(clock.now, deadline);
+    EXPECT_LE(clock.now, deadline + clock.overshoot);
+  }
+}
+
+TEST(PacerDeadlines, FirstWaitAnchorsItsBeginAtNowAndLaterWaitsKeepTheAnchor) {
+  Pacer pacer(2.0);
+  EXPECT_FALSE(pacer.anchored());
+  // The show may start its first wait at any show time.
+  EXPECT_EQ(pacer.StartWait(kStart, 4000, 5000), kStart + 500 * kMillisecond);
+  EXPECT_TRUE(pacer.anchored());
+  EXPECT_EQ(pacer.DeadlineOf(4000), kStart);
+  // A later wait, started late but within the stall limit, keeps to the first anchor.
+  const Nanos late = kStart + 500 * kMillisecond + 200 * kMillisecond;
+  EXPECT_EQ(pacer.StartWait(late, 5000, 6000), kStart + kSecond);
+}
+
+TEST(PacerDeadlines, AStallOverTheLimitStartsOverFromNow) {
+  struct Case {
+    Nanos behind;  // how far past the wait's deadline it starts
+    bool reanchors;
+  };
+  const Case cases[] = {
+      {0, false},
+      {100 * kMillisecond, false},
+      {kStallLimit, false},
+      {kStallLimit + 1, true},
+      {600 * kMillisecond, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.behind);
+    Pacer pacer(1.0);
+    pacer.StartWait(kStart, 0, 10);
+    const Nanos now = pacer.DeadlineOf(20) + c.behind;
+    const Nanos deadline = pacer.StartWait(now, 10, 20);
+    EXPECT_EQ(deadline, c.reanchors ? now : kStart + 20 * kMillisecond);
+    // Show time goes on from there at its speed instead of racing to catch up.
+    EXPECT_EQ(pacer.DeadlineOf(320), deadline + 300 * kMillisecond);
+    // Once moved, the anchor stays: the same time again is no stall.
+    EXPECT_FALSE(pacer.ReanchorIfStalled(now, 20));
+  }
+}
+
+TEST(PacerPresents, AreDueARefreshAfterTheLastAndEarlierWithVsync) {
+  struct Case {
+    Nanos period;
+    bool vsync;
+    Nanos due_after;
+  };
+  const Case cases[] = {
+      {kRefresh, false, kRefresh},
+      {kRefresh, true, kRefresh - 2 * kMillisecond},  // early by at most 2 ms
+      {4 * kMillisecond, true, 3 * kMillisecond},     // a 250 Hz display: early by a quarter
+      {4 * kMillisecond, false, 4 * kMillisecond},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.period << (c.vsync ? " vsync" : ""));
+    Pacer pacer(1.0);
+    pacer.SetRefresh(c.period, c.vsync);
+    pacer.ScreenOpened();
+    EXPECT_TRUE(pacer.PresentDue(kStart));  // the first picture of a window goes out at once
+    pacer.Presented(kStart);
+    EXPECT_EQ(pacer.NextPresentDue(), kStart + c.due_after);
+    EXPECT_FALSE(pacer.PresentDue(kStart + c.due_after - 1));
+    EXPECT_TRUE(pacer.PresentDue(kStart + c.due_after));
+    // A present that showed nothing leaves the refresh free.
+    pacer.NothingPresented();
+    EXPECT_EQ(pacer.NextPresentDue(), kStart + c.due_after);
+  }
+}
+
+TEST(PacerPresents, FallDueAtTheirRefreshOrWhenThePictureFirstWaited) {
+  Pacer pacer(1.0);
+  pacer.SetRefresh(kRefresh, false);
+  pacer.Presented(kStart);
+  const Nanos refresh = kStart + kRefresh;
+  // Nothing seen waiting: due now.
+  EXPECT_EQ(pacer.PresentFellDue(refresh + 5 * kMillisecond), refresh + 5 * kMillisecond);
+  // Waiting since before the refresh: due at the refresh.
+  pacer.PictureWaiting(kStart + kMillisecond);
+  EXPECT_EQ(pacer.PresentFellDue(refresh + 5 * kMillisecond), refresh);
+  // A present starts the count over; only the first sighting of a picture counts.
+  pacer.Presented(refresh);
+  pacer.PictureWaiting(refresh + kRefresh + 3 * kMillisecond);
+  pacer.PictureWaiting(refresh + kRefresh + 9 * kMillisecond);
+  EXPECT_EQ(pacer.PresentFellDue(refresh + kRefresh + 10 * kMillisecond),
+            refresh + kRefresh + 3 * kMillisecond);
+  // So does a present that showed nothing.
+  pacer.NothingPresented();
+  EXPECT_EQ(pacer.PresentFellDue(refresh + kRefresh + 10 * kMillisecond),
+            refresh + kRefresh + 10 * kMillisecond);
+}
+
+TEST(PacerEvents, AreDueEveryIntervalAndAtOnceOnANewScreen) {
+  Pacer pacer(1.0);
+  EXPECT_TRUE(pacer.TakePumpDue(kStart));
+  EXPECT_FALSE(pacer.TakePumpDue(kStart));
+  EXPECT_FALSE(pacer.TakePumpDue(kStart + kPumpInterval - 1));
+  EXPECT_TRUE(pacer.TakePumpDue(kStart + kPumpInterval));
+  pacer.ScreenOpened();
+  EXPECT_TRUE(pacer.TakePumpDue(kStart + kPumpInterval + 1));
+}
+
+TEST(PacerWake, PicksTheEarliestOfDeadlineEventsAndAPendingPresent) {
+  // Events are due at kStart + kPumpInterval, a present at kStart + kRefresh.
+  struct Case {
+    Nanos deadline;
+    Nanos present_at;  // last present, so the next is due a refresh later
+    bool pending;
+    Nanos wake;
+  };
+  const Nanos pump = kStart + kPumpInterval;
+  const Case cases[] = {
+      {kStart + kMillisecond, kStart, true, kStart + kMillisecond},  // the deadline comes first
+      {kStart + kSecond, kStart, true, pump},                        // the events come first
+      {kStart + kSecond, kStart - kRefresh + kMillisecond, true, kStart + kMillisecond},
+      {kStart + kSecond, kStart - kRefresh + kMillisecond, false, pump},  // no picture waits
+      {kStart + 2 * kMillisecond, kStart - kRefresh + kMillisecond, false,
+       kStart + 2 * kMillisecond},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wake - kStart);
+    Pacer pacer(1.0);
+    pacer.SetRefresh(kRefresh, false);
+    pacer.TakePumpDue(kStart);
+    pacer.Presented(c.present_at);
+    EXPECT_EQ(pacer.WakeAt(c.deadline, c.pending), c.wake);
+  }
+}
+
+}  // namespace
+}  // namespace tarvel
