@@ -5,8 +5,7 @@
 #include "platform/graphics/font8x8.h"
 #include "platform/graphics/graphics.h"
 #include "stage/stage_state.h"
-#include "tests/days/frame_grabber.h"
-#include "tests/support/test_support.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
@@ -57,26 +56,18 @@ void ExpectLabel(const Label& label, bool exact) {
   }
 }
 
-class Day0Test : public HeadlessTest {
+class Day0Test : public SceneTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
+    SceneTest::SetUp();
+    StartAfter("PlayTitles");
   }
 };
 
 TEST_F(Day0Test, LeavesTheTourStateAndPacesItselfByItsDelays) {
   PlayDay0();
   const StageState& s = Stage();
-  EXPECT_EQ(s.ManX, -30);
-  EXPECT_EQ(s.ManY, 385);
-  EXPECT_EQ(s.Step, 10);
-  EXPECT_EQ(s.Size, 30);
-  EXPECT_EQ(s.PropX, 230);
-  EXPECT_EQ(s.PropY, 370);
-  EXPECT_EQ(s.Aux, 50);
-  EXPECT_EQ(s.LegA, 10);
-  EXPECT_EQ(s.LegB, 12);
+  EXPECT_EQ(DescribeStage(s), StageLeftBy("PlayDay0"));
   EXPECT_EQ(s.SavedImage, nullptr);
   EXPECT_EQ(GetColor(), 2);
   // Backdrop 75, labels 1000, walk in 9 x 300, standing 6500, step up 300, walk out 9 x 300.
@@ -86,7 +77,7 @@ TEST_F(Day0Test, LeavesTheTourStateAndPacesItselfByItsDelays) {
 
 TEST_F(Day0Test, LastFrameKeepsEveryLabelTheBoxAndTheTower) {
   PlayDay0();
-  SnapshotIfWanted("day0_last");
+  WriteDebugPng("day0_last");
 
   for (const Label& label : kLabels) ExpectLabel(label, false);
   // The heading lies over plain sky: its cells hold exactly the glyphs, the 21st being the
@@ -116,29 +107,18 @@ TEST_F(Day0Test, LastFrameKeepsEveryLabelTheBoxAndTheTower) {
 }
 
 TEST_F(Day0Test, FigureWalksInStandsCaptionedAndLeavesOneStepHigher) {
-  auto grabber = std::make_unique<FrameGrabber>(
-      run().show_time(),
-      std::vector<std::pair<std::uint64_t, std::string>>{{500, "day0_labels"},
-                                                         {2000, "day0_walk_in"},
-                                                         {5000, "day0_standing"},
-                                                         {10400, "day0_climb"},
-                                                         {11500, "day0_walk_out"}});
-  FrameGrabber& shots = *grabber;
-  run().AddObserver(std::move(grabber));
+  FrameSampler& shots = Sample();
+  const std::pair<std::uint64_t, const char*> moments[] = {{500, "day0_labels"},
+                                                           {2000, "day0_walk_in"},
+                                                           {5000, "day0_standing"},
+                                                           {10400, "day0_climb"},
+                                                           {11500, "day0_walk_out"}};
+  for (auto [at, name] : moments) shots.ShootAt(at, name);
   PlayDay0();
+  for (auto [at, name] : moments) ASSERT_TRUE(shots.taken(name)) << name;
 
-  for (const char* name :
-       {"day0_labels", "day0_walk_in", "day0_standing", "day0_climb", "day0_walk_out"})
-    ASSERT_TRUE(shots.taken(name)) << name;
-
-  auto count = [&](const char* name, int x1, int y1, int x2, int y2, int colour) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) n += shots.pixel(name, x, y) == colour ? 1 : 0;
-    return n;
-  };
   auto count13 = [&](const char* name, int y1, int y2) {
-    return count(name, 0, y1, kScreenWidth - 1, y2, 13);
+    return shots.count(name, 0, y1, kScreenWidth - 1, y2, 13);
   };
 
   // Before the walk: labels up, no figure.
@@ -150,9 +130,9 @@ TEST_F(Day0Test, FigureWalksInStandsCaptionedAndLeavesOneStepHigher) {
   // Standing at ManX 105 (x 110..120), its caption starting at x 125.
   EXPECT_EQ(shots.pixel("day0_standing", 115, 406), 13);
   EXPECT_EQ(shots.pixel("day0_standing", 115, 420), 13);
-  EXPECT_EQ(count13("day0_standing", 0, 479), count("day0_standing", 110, 406, 120, 445, 13));
-  EXPECT_GT(count("day0_standing", 125, 405, 196, 412, 15), 0);
-  EXPECT_GT(count("day0_standing", 125, 415, 172, 422, 15), 0);
+  EXPECT_EQ(count13("day0_standing", 0, 479), shots.count("day0_standing", 110, 406, 120, 445, 13));
+  EXPECT_GT(shots.count("day0_standing", 125, 405, 196, 412, 15), 0);
+  EXPECT_GT(shots.count("day0_standing", 125, 415, 172, 422, 15), 0);
   // Stepping up: climbing pose, head between the walking and the walking-out heights.
   EXPECT_GT(count13("day0_climb", 392, 444), 0);
   EXPECT_EQ(count13("day0_climb", 0, 390), 0);

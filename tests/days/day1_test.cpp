@@ -4,35 +4,23 @@
 #include "days/days.h"
 #include "platform/graphics/graphics.h"
 #include "stage/stage_state.h"
-#include "tests/days/frame_grabber.h"
-#include "tests/support/test_support.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
 
-class Day1Test : public HeadlessTest {
+class Day1Test : public SceneTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
-    // As the show hands over after day 0.
-    Stage().LegA = 10;
-    Stage().LegB = 12;
+    SceneTest::SetUp();
+    StartAfter("PlayDay0");
   }
 };
 
 TEST_F(Day1Test, LeavesTheFigureSplattedUnderThePlankEnd) {
   PlayDay1();
   const StageState& s = Stage();
-  EXPECT_EQ(s.ManX, 345);
-  EXPECT_EQ(s.ManY, 410);
-  EXPECT_EQ(s.Step, 7);
-  EXPECT_EQ(s.Size, 30);
-  EXPECT_EQ(s.PropX, 185);
-  EXPECT_EQ(s.PropY, 370);
-  EXPECT_EQ(s.Aux, 50);
-  EXPECT_EQ(s.LegA, 10);
-  EXPECT_EQ(s.LegB, 12);
+  EXPECT_EQ(DescribeStage(s), StageLeftBy("PlayDay1"));
   EXPECT_EQ(GetColor(), 13);
 
   // The last capture is the fall column (349, 330)-(361, 450): putting it back restores it.
@@ -53,7 +41,7 @@ TEST_F(Day1Test, LeavesTheFigureSplattedUnderThePlankEnd) {
 
 TEST_F(Day1Test, LastFrameShowsTheWedgeRampAndTheSplat) {
   PlayDay1();
-  SnapshotIfWanted("day1_last");
+  WriteDebugPng("day1_last");
 
   // The ramp: thirty diagonals from (215, 380) make a solid wedge down to the base x 185..215.
   for (auto [x, y] : {std::pair{212, 390}, {200, 420}, {190, 429}, {214, 381}, {205, 410}})
@@ -81,51 +69,37 @@ TEST_F(Day1Test, LastFrameShowsTheWedgeRampAndTheSplat) {
 }
 
 TEST_F(Day1Test, MomentsOfTheBuildClimbBounceAndFall) {
-  auto grabber = std::make_unique<FrameGrabber>(
-      run().show_time(),
-      std::vector<std::pair<std::uint64_t, std::string>>{{1500, "day1_walk_in"},
-                                                         {4500, "day1_push"},
-                                                         {6830, "day1_build"},
-                                                         {8200, "day1_climb"},
-                                                         {9300, "day1_on_cart"},
-                                                         {10500, "day1_walk_out"},
-                                                         {15300, "day1_bounce"},
-                                                         {15900, "day1_fall"}});
-  FrameGrabber& shots = *grabber;
-  run().AddObserver(std::move(grabber));
+  FrameSampler& shots = Sample();
+  const std::pair<std::uint64_t, const char*> moments[] = {
+      {1500, "day1_walk_in"}, {4500, "day1_push"},    {6830, "day1_build"},
+      {8200, "day1_climb"},   {9300, "day1_on_cart"}, {10500, "day1_walk_out"},
+      {15300, "day1_bounce"}, {15900, "day1_fall"}};
+  for (auto [at, name] : moments) shots.ShootAt(at, name);
   PlayDay1();
-
-  auto count = [&](const char* name, int x1, int y1, int x2, int y2, int colour) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) n += shots.pixel(name, x, y) == colour ? 1 : 0;
-    return n;
-  };
-  for (const char* name : {"day1_walk_in", "day1_push", "day1_build", "day1_climb", "day1_on_cart",
-                           "day1_walk_out", "day1_bounce", "day1_fall"})
-    ASSERT_TRUE(shots.taken(name)) << name;
+  for (auto [at, name] : moments) ASSERT_TRUE(shots.taken(name)) << name;
 
   // Pushing: the cart has left its start (body x 125..195) and is on its way.
-  EXPECT_GT(count("day1_push", 130, 380, 300, 430, 6), 70 * 50 / 2);
+  EXPECT_GT(shots.count("day1_push", 130, 380, 300, 430, 6), 70 * 50 / 2);
   // Building, frame with Size 16: the wedge has grown from the cart's side but not yet to x 195.
   EXPECT_EQ(shots.pixel("day1_build", 212, 428), 6);
   EXPECT_EQ(shots.pixel("day1_build", 197, 429), 2);
   EXPECT_EQ(shots.pixel("day1_build", 190, 396), 13);  // the figure's head top at ManX 180
   // Climbing: the figure stays inside the tower rectangle (165, 335)-(265, 436).
-  EXPECT_GT(count("day1_climb", 165, 335, 265, 436, 13), 0);
-  EXPECT_EQ(count("day1_climb", 0, 0, 639, 479, 13), count("day1_climb", 165, 335, 265, 436, 13));
+  EXPECT_GT(shots.count("day1_climb", 165, 335, 265, 436, 13), 0);
+  EXPECT_EQ(shots.count("day1_climb", 0, 0, 639, 479, 13),
+            shots.count("day1_climb", 165, 335, 265, 436, 13));
   // On the top left corner of the cart, feet on row 378.
   EXPECT_EQ(shots.pixel("day1_on_cart", 220, 339), 13);
-  EXPECT_EQ(count("day1_on_cart", 0, 379, 639, 479, 13), 0);
+  EXPECT_EQ(shots.count("day1_on_cart", 0, 379, 639, 479, 13), 0);
   // Walking out and bouncing: wholly in the sky, the plank whole.
-  EXPECT_GT(count("day1_walk_out", 0, 0, 639, 378, 13), 0);
-  EXPECT_EQ(count("day1_walk_out", 0, 379, 639, 479, 13), 0);
-  EXPECT_GT(count("day1_bounce", 0, 0, 639, 378, 13), 0);
-  EXPECT_EQ(count("day1_bounce", 0, 379, 639, 479, 13), 0);
-  EXPECT_EQ(count("day1_bounce", 285, 380, 345, 385, 6), 61 * 6);
+  EXPECT_GT(shots.count("day1_walk_out", 0, 0, 639, 378, 13), 0);
+  EXPECT_EQ(shots.count("day1_walk_out", 0, 379, 639, 479, 13), 0);
+  EXPECT_GT(shots.count("day1_bounce", 0, 0, 639, 378, 13), 0);
+  EXPECT_EQ(shots.count("day1_bounce", 0, 379, 639, 479, 13), 0);
+  EXPECT_EQ(shots.count("day1_bounce", 285, 380, 345, 385, 6), 61 * 6);
   // Falling at ManY 372: the column above the figure is clean again.
-  EXPECT_GT(count("day1_fall", 345, 378, 365, 417, 13), 0);
-  EXPECT_EQ(count("day1_fall", 0, 0, 639, 377, 13), 0);
+  EXPECT_GT(shots.count("day1_fall", 345, 378, 365, 417, 13), 0);
+  EXPECT_EQ(shots.count("day1_fall", 0, 0, 639, 377, 13), 0);
 }
 
 }  // namespace

@@ -5,23 +5,16 @@
 #include "platform/graphics/graphics.h"
 #include "stage/stage.h"
 #include "stage/stage_state.h"
-#include "tests/days/frame_grabber.h"
-#include "tests/support/test_support.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
 
-class Day2Test : public HeadlessTest {
+class Day2Test : public SceneTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
-    // As the show hands over after day 1.
-    Stage().LegA = 10;
-    Stage().LegB = 12;
-  }
-  int Count(int x1, int y1, int x2, int y2, int colour) {
-    return CountColour(x1, y1, x2, y2, colour);
+    SceneTest::SetUp();
+    StartAfter("PlayDay1");
   }
 };
 
@@ -30,15 +23,7 @@ TEST_F(Day2Test, LeavesTheFigureSplattedUnderTheTowedTower) {
   Stage().SavedImage = earlier_capture;
   PlayDay2();
   const StageState& s = Stage();
-  EXPECT_EQ(s.ManX, 342);
-  EXPECT_EQ(s.ManY, 388);
-  EXPECT_EQ(s.PropX, 230);
-  EXPECT_EQ(s.PropY, 420);
-  EXPECT_EQ(s.Size, 30);
-  EXPECT_EQ(s.Step, 4);
-  EXPECT_EQ(s.Aux, 150);
-  EXPECT_EQ(s.LegA, 10);
-  EXPECT_EQ(s.LegB, 12);
+  EXPECT_EQ(DescribeStage(s), StageLeftBy("PlayDay2"));
   EXPECT_EQ(s.SavedImage, earlier_capture);
   EXPECT_EQ(GetColor(), 13);
 
@@ -51,19 +36,19 @@ TEST_F(Day2Test, LeavesTheFigureSplattedUnderTheTowedTower) {
 
 TEST_F(Day2Test, LastFrameShowsTheNotchedPlankAndTheSplat) {
   PlayDay2();
-  SnapshotIfWanted("day2_last");
+  WriteDebugPng("day2_last");
 
   // Over x 330..370 only the plank's top two rows remain; x 371..390 is whole.
-  EXPECT_EQ(Count(331, 380, 370, 381, 6), 40 * 2);
-  EXPECT_EQ(Count(331, 382, 370, 385, 2), 40 * 4);
-  EXPECT_EQ(Count(371, 380, 390, 385, 6), 20 * 6);
+  EXPECT_EQ(CountColour(331, 380, 370, 381, 6), 40 * 2);
+  EXPECT_EQ(CountColour(331, 382, 370, 385, 2), 40 * 4);
+  EXPECT_EQ(CountColour(371, 380, 390, 385, 6), 20 * 6);
   // No piece is left lying below the plank.
-  EXPECT_EQ(Count(331, 386, 370, 479, 6), 0);
+  EXPECT_EQ(CountColour(331, 386, 370, 479, 6), 0);
 
   // The tower redrawn at PropX 230, ramp filled, no light green triangle left by the tow.
   EXPECT_EQ(Pixel(255, 400), 6);
   EXPECT_EQ(Pixel(300, 400), 6);
-  EXPECT_EQ(Count(150, 381, 360, 470, 10), 0);
+  EXPECT_EQ(CountColour(150, 381, 360, 470, 10), 0);
 
   // The splat around (351, 413), the head on top.
   for (auto [x, y] : {std::pair{351, 430}, {345, 413}, {356, 430}, {351, 393}, {360, 413}})
@@ -79,59 +64,44 @@ TEST_F(Day2Test, LastFrameShowsTheNotchedPlankAndTheSplat) {
 }
 
 TEST_F(Day2Test, MomentsOfTheWalkUnderTheTowerTheTowAndTheFall) {
-  auto grabber = std::make_unique<FrameGrabber>(
-      run().show_time(),
-      std::vector<std::pair<std::uint64_t, std::string>>{{4675, "day2_under_tower"},
-                                                         {7650, "day2_under_plank"},
-                                                         {8010, "day2_step_back"},
-                                                         {9400, "day2_between_tows"},
-                                                         {10000, "day2_tow"},
-                                                         {12200, "day2_tower_again"},
-                                                         {12650, "day2_plank_falls"}});
-  FrameGrabber& shots = *grabber;
-  run().AddObserver(std::move(grabber));
+  FrameSampler& shots = Sample();
+  const std::pair<std::uint64_t, const char*> moments[] = {
+      {4675, "day2_under_tower"},  {7650, "day2_under_plank"}, {8010, "day2_step_back"},
+      {9400, "day2_between_tows"}, {10000, "day2_tow"},        {12200, "day2_tower_again"},
+      {12650, "day2_plank_falls"}};
+  for (auto [at, name] : moments) shots.ShootAt(at, name);
   PlayDay2();
-
-  auto count = [&](const char* name, int x1, int y1, int x2, int y2, int colour) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) n += shots.pixel(name, x, y) == colour ? 1 : 0;
-    return n;
-  };
-  for (const char* name : {"day2_under_tower", "day2_under_plank", "day2_step_back",
-                           "day2_between_tows", "day2_tow", "day2_tower_again", "day2_plank_falls"})
-    ASSERT_TRUE(shots.taken(name)) << name;
+  for (auto [at, name] : moments) ASSERT_TRUE(shots.taken(name)) << name;
 
   // Under the tower: the head (from row 438) passes below the wheels (down to row 437).
-  EXPECT_GT(count("day2_under_tower", 185, 438, 300, 477, 13), 0);
-  EXPECT_EQ(count("day2_under_tower", 0, 0, 639, 437, 13), 0);
+  EXPECT_GT(shots.count("day2_under_tower", 185, 438, 300, 477, 13), 0);
+  EXPECT_EQ(shots.count("day2_under_tower", 0, 0, 639, 437, 13), 0);
   EXPECT_EQ(shots.pixel("day2_under_tower", 225, 437), 6);  // left wheel's bottom
   EXPECT_EQ(shots.pixel("day2_under_tower", 275, 437), 6);
   // Standing under the plank at ManY 388: head from row 394, plank bottom row 385.
   EXPECT_EQ(shots.pixel("day2_under_plank", 310, 394), 13);
-  EXPECT_EQ(count("day2_under_plank", 0, 0, 639, 393, 13), 0);
+  EXPECT_EQ(shots.count("day2_under_plank", 0, 0, 639, 393, 13), 0);
   // Stepping back towards the cart, facing left.
-  EXPECT_GT(count("day2_step_back", 286, 394, 310, 433, 13), 0);
+  EXPECT_GT(shots.count("day2_step_back", 286, 394, 310, 433, 13), 0);
   // Between two tows no tower shows, only the light green ramp left at PropX - 1 = 199.
-  EXPECT_EQ(count("day2_between_tows", 150, 380, 420, 440, 6), 0);
-  EXPECT_GT(count("day2_between_tows", 199, 381, 229, 429, 10), 300);
+  EXPECT_EQ(shots.count("day2_between_tows", 150, 380, 420, 440, 6), 0);
+  EXPECT_GT(shots.count("day2_between_tows", 199, 381, 229, 429, 10), 300);
   // Towing: tower and figure together.
-  EXPECT_GT(count("day2_tow", 200, 380, 420, 437, 6), 70 * 50);
-  EXPECT_GT(count("day2_tow", 200, 394, 420, 433, 13), 0);
+  EXPECT_GT(shots.count("day2_tow", 200, 380, 420, 437, 6), 70 * 50);
+  EXPECT_GT(shots.count("day2_tow", 200, 394, 420, 433, 13), 0);
   // Redrawn at its new place, the light green triangle covered.
   EXPECT_EQ(shots.pixel("day2_tower_again", 255, 400), 6);
-  EXPECT_EQ(count("day2_tower_again", 150, 381, 360, 470, 10), 0);
+  EXPECT_EQ(shots.count("day2_tower_again", 150, 381, 360, 470, 10), 0);
   // The piece at PropY 396 (rows 408..411), the notch already open.
-  EXPECT_EQ(count("day2_plank_falls", 330, 408, 346, 411, 6), 17 * 4);
-  EXPECT_EQ(count("day2_plank_falls", 331, 382, 370, 385, 2), 40 * 4);
-  EXPECT_EQ(count("day2_plank_falls", 331, 380, 370, 381, 6), 40 * 2);
+  EXPECT_EQ(shots.count("day2_plank_falls", 330, 408, 346, 411, 6), 17 * 4);
+  EXPECT_EQ(shots.count("day2_plank_falls", 331, 382, 370, 385, 2), 40 * 4);
+  EXPECT_EQ(shots.count("day2_plank_falls", 331, 380, 370, 381, 6), 40 * 2);
 }
 
-class Day2RoutinesTest : public HeadlessTest {
+class Day2RoutinesTest : public SceneTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
+    SceneTest::SetUp();
     Stage().Aux = 150;
     DrawBackdrop();
     recorder().Clear();
@@ -149,10 +119,8 @@ TEST_F(Day2RoutinesTest, FlashManShowsTheStandingFigureThenErasesItInGrass) {
   s.Step = 5;
   s.Size = 30;
   const StageState before = s;
-  auto grabber = std::make_unique<FrameGrabber>(
-      run().show_time(), std::vector<std::pair<std::uint64_t, std::string>>{{0, "flash"}});
-  FrameGrabber& shots = *grabber;
-  run().AddObserver(std::move(grabber));
+  FrameSampler& shots = Sample();
+  shots.ShootAt(0, "flash");
   SetColor(5);
 
   FlashMan(50);
@@ -179,19 +147,16 @@ TEST_F(Day2RoutinesTest, DropPlankOpensTheNotchAndLeavesNoPieceOnTheGrass) {
   s.ManY = 388;
   DrawTowerFilled();
   recorder().Clear();
-  auto grabber = std::make_unique<FrameGrabber>(
-      run().show_time(), std::vector<std::pair<std::uint64_t, std::string>>{{0, "first"}});
-  FrameGrabber& shots = *grabber;
-  run().AddObserver(std::move(grabber));
+  FrameSampler& shots = Sample();
+  shots.ShootAt(0, "first");
 
   DropPlank();
 
   ASSERT_EQ(recorder().delay_count(), 50u);
   for (const DelayRecord& d : recorder().delays) EXPECT_EQ(d.ms, 3u);
-  EXPECT_EQ(s.PropY, 420);
-  EXPECT_EQ(s.PropX, 230);
-  EXPECT_EQ(s.ManX, 342);
-  EXPECT_EQ(s.ManY, 388);
+  // The piece has fallen 50 rows; nothing else of the stage moved.
+  EXPECT_EQ(DescribeStage(s),
+            "ManX=342 ManY=388 PropX=230 PropY=420 LegA=0 LegB=0 Step=0 Size=30 Aux=150");
   EXPECT_EQ(GetColor(), 13);
 
   // First frame: the gap (rows 382..385) is open and the piece is one row down, rows 383..386.

@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,29 +11,10 @@
 #include "platform/graphics/graphics_internal.h"
 #include "stage/stage.h"
 #include "stage/stage_state.h"
-#include "tests/days/frame_grabber.h"
-#include "tests/stage/stage_fixture.h"
-#include "tests/support/test_support.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
-
-// The state of each frame (each Delay) while it is on the screen, with an optional callback.
-struct Frame {
-  std::int16_t ManX, ManY, PropY;
-  std::uint8_t Step;
-  std::uint64_t ms;
-};
-class FrameLog : public RunObserver {
- public:
-  void OnScreenSpan(std::uint64_t begin_ms, std::uint64_t end_ms, std::string_view) override {
-    const StageState& s = Stage();
-    frames.push_back({s.ManX, s.ManY, s.PropY, s.Step, end_ms - begin_ms});
-    if (on_frame) on_frame(frames.size() - 1);
-  }
-  std::vector<Frame> frames;
-  std::function<void(std::size_t)> on_frame;
-};
 
 // Frame indices: the backdrop's 15 and the tower routine's 392 come first.
 constexpr std::size_t kBounces = 15 + 392;
@@ -44,37 +23,22 @@ constexpr std::size_t kLastDescent = kLastBounce + 173;
 constexpr std::size_t kPush = kLastDescent + 173;
 constexpr std::size_t kSplat = kPush + 17;
 
-class Day3Test : public HeadlessTest {
+class Day3Test : public SceneTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
-    // As the show hands over after day 2.
-    Stage().LegA = 10;
-    Stage().LegB = 12;
-    auto log = std::make_unique<FrameLog>();
-    log_ = log.get();
-    run().AddObserver(std::move(log));
+    SceneTest::SetUp();
+    StartAfter("PlayDay2");
+    sampler_ = &Sample();
   }
-  FrameLog* log_ = nullptr;
+  FrameSampler* sampler_ = nullptr;
 };
 
 TEST_F(Day3Test, LeavesTheFigureSplattedOnThePlankAndTheTowerCaptureInPlace) {
-  void* tower_capture = nullptr;
-  log_->on_frame = [&](std::size_t i) {
-    if (i == kBounces) tower_capture = Stage().SavedImage;
-  };
   PlayDay3();
   const StageState& s = Stage();
-  EXPECT_EQ(s.ManX, 364);
-  EXPECT_EQ(s.ManY, 350);
-  EXPECT_EQ(s.PropX, 230);
-  EXPECT_EQ(s.PropY, 360);
-  EXPECT_EQ(s.Size, 30);
-  EXPECT_EQ(s.Step, 18);
-  EXPECT_EQ(s.Aux, 250);
-  EXPECT_EQ(s.LegA, 10);
-  EXPECT_EQ(s.LegB, 12);
+  EXPECT_EQ(DescribeStage(s), StageLeftBy("PlayDay3"));
+  ASSERT_GT(sampler_->samples.size(), kBounces);
+  void* tower_capture = sampler_->samples[kBounces].SavedImage;
   ASSERT_NE(tower_capture, nullptr);
   EXPECT_EQ(s.SavedImage, tower_capture);
   EXPECT_EQ(GetColor(), 13);
@@ -86,12 +50,12 @@ TEST_F(Day3Test, LeavesTheFigureSplattedOnThePlankAndTheTowerCaptureInPlace) {
   // + splat 385.
   EXPECT_EQ(recorder().delay_total_ms(), 75u + 9250 + 4596 + 51 + 385);
   EXPECT_EQ(recorder().delay_count(), kSplat + 11);
-  ASSERT_EQ(log_->frames.size(), kSplat + 11);
+  ASSERT_EQ(sampler_->samples.size(), kSplat + 11);
 }
 
 TEST_F(Day3Test, BouncesRiseAndFallOnePixelAFrameAndTheRockMovesOnlyInTheLast) {
   PlayDay3();
-  const std::vector<Frame>& f = log_->frames;
+  const std::vector<FrameSample>& f = sampler_->samples;
   ASSERT_EQ(f.size(), kSplat + 11);
 
   // Every frame of the bounces and the push, rebuilt from the table of the four bounces.
@@ -141,7 +105,7 @@ TEST_F(Day3Test, TheRockComesIntoViewMeetsTheFigureAndCoversItsHead) {
       {kPush + 6, "day3_rock_touches"},
       {kPush + 16, "day3_push_last"}};
   std::map<std::string, Seen> seen;
-  log_->on_frame = [&](std::size_t i) {
+  sampler_->on_frame = [&](std::size_t i) {
     for (const auto& [at, name] : moments) {
       if (i != at) continue;
       const StageState& s = Stage();
@@ -151,7 +115,7 @@ TEST_F(Day3Test, TheRockComesIntoViewMeetsTheFigureAndCoversItsHead) {
                     CountColour(s.ManX + 6, s.ManY + 6, s.ManX + 14, s.ManY + 14, 13),
                     Pixel(s.ManX + 10, s.ManY + 6),
                     CountColour(364, 380, 392, 385, 9)};
-      SnapshotIfWanted(name);
+      WriteDebugPng(name);
     }
   };
   PlayDay3();
@@ -189,7 +153,7 @@ TEST_F(Day3Test, TheRockComesIntoViewMeetsTheFigureAndCoversItsHead) {
 
 TEST_F(Day3Test, LastFrameShowsTheSplatOverThePlankAndNoRock) {
   PlayDay3();
-  SnapshotIfWanted("day3_last");
+  WriteDebugPng("day3_last");
 
   // The splat grows around (373, 375), the head and one limb on top.
   for (auto [x, y] : {std::pair{368, 375}, {373, 395}, {364, 375}, {382, 375}, {373, 354}})
@@ -209,11 +173,10 @@ TEST_F(Day3Test, LastFrameShowsTheSplatOverThePlankAndNoRock) {
   EXPECT_EQ(CountColour(0, 380, 639, 479, 9), 0);
 }
 
-class DrawRockTest : public HeadlessTest {
+class DrawRockTest : public SceneTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
+    SceneTest::SetUp();
     ClearDevice();
   }
 };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -13,9 +12,7 @@
 #include "platform/graphics/graphics.h"
 #include "stage/stage.h"
 #include "stage/stage_state.h"
-#include "tests/days/frame_grabber.h"
-#include "tests/stage/stage_fixture.h"
-#include "tests/support/test_support.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
@@ -54,14 +51,11 @@ constexpr std::uint64_t kDayEnd = kSmoke1End + 320 * 15;
 // Draws of one day: eight per DrawSparks (99 + 199 + 9 calls), one per smoke frame (357 + 320).
 constexpr int kDayDraws = (99 + 199 + 9) * 8 + 357 + 320;
 
-class Day4Test : public HeadlessTest {
+class Day4Test : public SceneTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
-    // As the show hands over after day 3.
-    Stage().LegA = 10;
-    Stage().LegB = 12;
+    SceneTest::SetUp();
+    StartAfter("PlayDay3");
   }
 };
 
@@ -71,14 +65,7 @@ TEST_F(Day4Test, LeavesTheSmokeAtItsLastPlaceAndTheGeneratorAfterItsDraws) {
   ASSERT_EQ(run().random_seed(), 0u);  // day 4 is the show's first user of Random
   PlayDay4();
   const StageState& s = Stage();
-  EXPECT_EQ(s.ManX, 295);
-  EXPECT_EQ(s.ManY, 330);
-  EXPECT_EQ(s.Step, 10);
-  EXPECT_EQ(s.PropX, 230);
-  EXPECT_EQ(s.PropY, 370);
-  EXPECT_EQ(s.Aux, 360);
-  EXPECT_EQ(s.LegA, 10);
-  EXPECT_EQ(s.LegB, 12);
+  EXPECT_EQ(DescribeStage(s), StageLeftBy("PlayDay4"));
   EXPECT_EQ(GetColor(), 9);
 
   // Exactly the day's draws, in a fixed count; Size holds the last one, a Random(40).
@@ -95,7 +82,7 @@ TEST_F(Day4Test, LeavesTheSmokeAtItsLastPlaceAndTheGeneratorAfterItsDraws) {
 }
 
 TEST_F(Day4Test, PacesTheBouncesRiseFallAndSmoke) {
-  StageSampler& sampler = AddSampler(run());
+  FrameSampler& sampler = Sample();
   PlayDay4();
   // After the backdrop's 15 and the entry's 392 delays: bounce frames of 9 - Step ms (both legs
   // of a bounce alike), the rise at 3 ms, the falls, the smoke.
@@ -142,7 +129,7 @@ TEST_F(Day4Test, PacesTheBouncesRiseFallAndSmoke) {
 
 TEST_F(Day4Test, LastFrameShowsTheRingedPoolTheWholeSunTheSmearAndTheTrail) {
   PlayDay4();
-  SnapshotIfWanted("day4_last");
+  WriteDebugPng("day4_last");
 
   // The pool's rims along its middle row: the backdrop's at 370 and 630, the ring's at 374 and
   // 624, the inner pool's at 378 and 614; white interleaving only between the two inner rims.
@@ -183,32 +170,23 @@ TEST_F(Day4Test, LastFrameShowsTheRingedPoolTheWholeSunTheSmearAndTheTrail) {
 }
 
 TEST_F(Day4Test, MomentsOfTheLeapTheFallAndTheSmoke) {
-  auto grabber = std::make_unique<FrameGrabber>(
-      run().show_time(), std::vector<std::pair<std::uint64_t, std::string>>{
-                             {kEntryEnd + 368 + 1022 + 1476 + 1730 + 223 * 4, "day4_bounce5_top"},
-                             {kRiseEnd - 2, "day4_in_sun"},
-                             {kRiseEnd + 2 * 20 + 1, "day4_grey_in_sun"},
-                             {kSunFallEnd + 4 * 100 + 1, "day4_falling"},
-                             {kFallEnd - 2, "day4_before_landing"},
-                             {kLandingEnd - 2, "day4_landed"},
-                             {kLandingEnd + 15 * 200, "day4_smoke1"},
-                             {kSmoke1End + 15 * 200, "day4_smoke2"}});
-  FrameGrabber& shots = *grabber;
-  run().AddObserver(std::move(grabber));
+  FrameSampler& shots = Sample();
+  const std::pair<std::uint64_t, const char*> moments[] = {
+      {kEntryEnd + 368 + 1022 + 1476 + 1730 + 223 * 4, "day4_bounce5_top"},
+      {kRiseEnd - 2, "day4_in_sun"},
+      {kRiseEnd + 2 * 20 + 1, "day4_grey_in_sun"},
+      {kSunFallEnd + 4 * 100 + 1, "day4_falling"},
+      {kFallEnd - 2, "day4_before_landing"},
+      {kLandingEnd - 2, "day4_landed"},
+      {kLandingEnd + 15 * 200, "day4_smoke1"},
+      {kSmoke1End + 15 * 200, "day4_smoke2"}};
+  for (auto [at, name] : moments) shots.ShootAt(at, name);
   PlayDay4();
-  for (const char* name : {"day4_bounce5_top", "day4_in_sun", "day4_grey_in_sun", "day4_falling",
-                           "day4_before_landing", "day4_landed", "day4_smoke1", "day4_smoke2"})
-    ASSERT_TRUE(shots.taken(name)) << name;
-  auto count = [&](const char* name, int x1, int y1, int x2, int y2, int colour) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) n += shots.pixel(name, x, y) == colour ? 1 : 0;
-    return n;
-  };
+  for (auto [at, name] : moments) ASSERT_TRUE(shots.taken(name)) << name;
 
   // Top of the fifth bounce: ManY 110, head top at row 116.
   EXPECT_EQ(shots.pixel("day4_bounce5_top", 370, 116), 13);
-  EXPECT_EQ(count("day4_bounce5_top", 0, 0, 639, 115, 13), 0);
+  EXPECT_EQ(shots.count("day4_bounce5_top", 0, 0, 639, 115, 13), 0);
   // Highest frame of the leap, ManY 61: the head (top row 67) in the sun's disc.
   EXPECT_EQ(shots.pixel("day4_in_sun", 370, 67), 13);
   EXPECT_EQ(shots.pixel("day4_in_sun", 370, 80), 13);  // body
@@ -216,19 +194,19 @@ TEST_F(Day4Test, MomentsOfTheLeapTheFallAndTheSmoke) {
   // repaint; the leap's sky-blue strokes in the disc above it are gone.
   EXPECT_EQ(shots.pixel("day4_grey_in_sun", 370, 86), 7);
   EXPECT_EQ(shots.pixel("day4_grey_in_sun", 370, 100), 7);
-  EXPECT_EQ(count("day4_grey_in_sun", 340, 40, 380, 80, 9), 0);
+  EXPECT_EQ(shots.count("day4_grey_in_sun", 340, 40, 380, 80, 9), 0);
   // Light magenta only in the repainted sun's rim.
-  EXPECT_EQ(count("day4_grey_in_sun", 0, 101, 639, 479, 13), 0);
-  EXPECT_EQ(count("day4_grey_in_sun", 0, 0, 318, 100, 13), 0);
-  EXPECT_GT(count("day4_grey_in_sun", 319, 19, 401, 101, 13), 0);
+  EXPECT_EQ(shots.count("day4_grey_in_sun", 0, 101, 639, 479, 13), 0);
+  EXPECT_EQ(shots.count("day4_grey_in_sun", 0, 0, 318, 100, 13), 0);
+  EXPECT_GT(shots.count("day4_grey_in_sun", 319, 19, 401, 101, 13), 0);
   // Falling grey at ManY 259, no magenta figure anywhere.
   EXPECT_EQ(shots.pixel("day4_falling", 370, 265), 7);
-  EXPECT_EQ(count("day4_falling", 0, 101, 639, 479, 13), 0);
+  EXPECT_EQ(shots.count("day4_falling", 0, 101, 639, 479, 13), 0);
   // Last fall frame, ManY 357: the legs cross the plank, and the earlier frames' erases have
   // left sky-blue strokes on the plank and the grass.
   EXPECT_EQ(shots.pixel("day4_before_landing", 375, 402), 7);
-  EXPECT_GT(count("day4_before_landing", 360, 380, 380, 385, 9), 0);
-  EXPECT_GT(count("day4_before_landing", 360, 386, 380, 401, 9), 0);
+  EXPECT_GT(shots.count("day4_before_landing", 360, 380, 380, 385, 9), 0);
+  EXPECT_GT(shots.count("day4_before_landing", 360, 386, 380, 401, 9), 0);
   // The smear of nine dark grey figures, ManY 358..366: the first head's left side above the
   // plank, the last legs' feet in the grass.
   EXPECT_EQ(shots.pixel("day4_landed", 366, 368), 8);
@@ -236,18 +214,12 @@ TEST_F(Day4Test, MomentsOfTheLeapTheFallAndTheSmoke) {
   EXPECT_EQ(shots.pixel("day4_landed", 365, 411), 8);
   EXPECT_EQ(shots.pixel("day4_landed", 375, 402), 8);  // over the last grey frame's foot
   // Smoke rising: grey rings between x 252 and 375 at the smoke's height.
-  EXPECT_GT(count("day4_smoke1", 252, 140, 375, 200, 7), 0);
-  EXPECT_EQ(count("day4_smoke1", 376, 140, 639, 200, 7), 0);
-  EXPECT_GT(count("day4_smoke2", 252, 100, 375, 160, 7), 0);
+  EXPECT_GT(shots.count("day4_smoke1", 252, 140, 375, 200, 7), 0);
+  EXPECT_EQ(shots.count("day4_smoke1", 376, 140, 639, 200, 7), 0);
+  EXPECT_GT(shots.count("day4_smoke2", 252, 100, 375, 160, 7), 0);
 }
 
-class Day4RoutinesTest : public HeadlessTest {
- protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
-  }
-};
+using Day4RoutinesTest = SceneTest;
 
 TEST_F(Day4RoutinesTest, DrawSparksDrawsEightDrawsWorthOfSpecksAndErasesNothing) {
   // On a blank screen from the fresh seed: the first eight draws are 0, 0, 1, 7, 0, 1, 0, 0,
@@ -309,7 +281,7 @@ TEST_F(Day4RoutinesTest, RiseSmokeDrawsOneFramePerDrawAndWrapsItsDrift) {
   s.Aux = 360;
   DrawBackdrop();
   recorder().Clear();
-  StageSampler& sampler = AddSampler(run());
+  FrameSampler& sampler = Sample();
   s.ManX = 360;
   s.ManY = 367;
   const std::uint32_t seed = run().random_seed();
@@ -344,7 +316,7 @@ TEST_F(Day4RoutinesTest, RiseSmokeDrawsOneFramePerDrawAndWrapsItsDrift) {
   EXPECT_EQ(recorder().delay_count(), 320u);
   EXPECT_EQ(f[357].ManY, 329);
   EXPECT_EQ(f[357].ManX, 327);
-  SnapshotIfWanted("day4_smoke_routine");
+  WriteDebugPng("day4_smoke_routine");
 }
 
 }  // namespace

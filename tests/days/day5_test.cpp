@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,80 +10,40 @@
 #include "platform/graphics/graphics_internal.h"
 #include "stage/stage.h"
 #include "stage/stage_state.h"
-#include "tests/days/frame_grabber.h"
-#include "tests/support/test_support.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
 
-// Calls back at every frame (every Delay) with its index, while the frame is on the screen.
-class FrameProbe : public RunObserver {
- public:
-  explicit FrameProbe(std::function<void(std::size_t)> on_frame) : on_frame_(std::move(on_frame)) {}
-  void OnScreenSpan(std::uint64_t, std::uint64_t, std::string_view) override { on_frame_(n_++); }
-
- private:
-  std::function<void(std::size_t)> on_frame_;
-  std::size_t n_ = 0;
-};
-
-void AddProbe(Run& run, std::function<void(std::size_t)> on_frame) {
-  run.AddObserver(std::make_unique<FrameProbe>(std::move(on_frame)));
-}
-
-// The day's phases in order, with their frames and waits; ms 0 marks the bounces.
-struct Phase {
-  const char* name;
-  int frames;
-  int ms;
-};
-constexpr Phase kPhases[] = {
+// The day's phases in order, with their frames and waits.
+constexpr Phase kPhaseTable[] = {
     {"backdrop", 15, 5}, {"enter", 392, -1}, {"pause", 1, 200},    {"walk_back", 60, 20},
     {"raise", 56, 50},   {"lift", 30, 40},   {"swing", 33, 20},    {"sun1", 12, 2},
     {"cycle1", 69, 16},  {"cycle2", 93, 12}, {"sun23", 20, 2},     {"pull_back", 53, 10},
     {"upright", 1, 30},  {"lower", 298, 10}, {"walk_out", 45, 20}, {"bounce", 936, 0},
     {"fall", 77, 3},     {"splat", 11, 35},
 };
+const Phases kPhases(kPhaseTable);
 
-// First frame index of a phase.
 std::size_t Start(std::string_view name) {
-  std::size_t i = 0;
-  for (const Phase& p : kPhases) {
-    if (p.name == name) return i;
-    i += static_cast<std::size_t>(p.frames);
-  }
-  return i;
+  return kPhases.Start(name);
 }
 bool In(std::size_t i, std::string_view name) {
-  for (const Phase& p : kPhases)
-    if (p.name == name)
-      return i >= Start(name) && i < Start(name) + static_cast<std::size_t>(p.frames);
-  return false;
+  return kPhases.In(i, name);
 }
 
-class Day5Test : public HeadlessTest {
+class Day5Test : public SceneTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
-    // As the show hands over after day 4.
-    Stage().LegA = 10;
-    Stage().LegB = 12;
+    SceneTest::SetUp();
+    StartAfter("PlayDay4");
   }
 };
 
 TEST_F(Day5Test, LeavesTheFigureSplattedOnTheSurroundTip) {
   PlayDay5();
   const StageState& s = Stage();
-  EXPECT_EQ(s.ManX, 375);
-  EXPECT_EQ(s.ManY, 410);
-  EXPECT_EQ(s.PropX, 230);
-  EXPECT_EQ(s.PropY, 447);
-  EXPECT_EQ(s.Size, 3);
-  EXPECT_EQ(s.Step, 7);
-  EXPECT_EQ(s.Aux, 378);
-  EXPECT_EQ(s.LegA, 10);
-  EXPECT_EQ(s.LegB, 12);
+  EXPECT_EQ(DescribeStage(s), StageLeftBy("PlayDay5"));
   EXPECT_EQ(GetColor(), 13);
   const detail::GraphState& g = detail::State();
   EXPECT_EQ(g.fill_pattern, SolidFill);
@@ -104,19 +62,7 @@ TEST_F(Day5Test, LeavesTheFigureSplattedOnTheSurroundTip) {
   EXPECT_EQ(recorder().delay_count(), Start("splat") + 11);
 
   // Every frame after the tower routine, in order, with its wait.
-  std::vector<std::uint64_t> expected;
-  for (const Phase& p : kPhases) {
-    if (p.ms < 0 || std::string_view(p.name) == "backdrop") continue;
-    if (p.ms > 0) expected.insert(expected.end(), static_cast<std::size_t>(p.frames), p.ms);
-    if (p.ms == 0) {
-      for (int n = 1; n <= 6; ++n)
-        expected.insert(expected.end(), static_cast<std::size_t>(2 * (30 * n - 27)), 9u - n);
-    }
-  }
-  std::vector<std::uint64_t> actual;
-  for (std::size_t i = Start("pause"); i < recorder().delays.size(); ++i)
-    actual.push_back(recorder().delays[i].ms);
-  EXPECT_EQ(actual, expected);
+  EXPECT_EQ(recorder().delay_ms(Start("pause")), kPhases.Waits("pause", "end"));
 }
 
 TEST_F(Day5Test, TheRodFollowsItsTipAndIsGoneAfterwards) {
@@ -126,7 +72,7 @@ TEST_F(Day5Test, TheRodFollowsItsTipAndIsGoneAfterwards) {
   };
   auto column_cyan = [](int y1, int y2) { return CountColour(316, y1, 316, y2, 3); };
   std::size_t swing_frames = 0;
-  AddProbe(run(), [&](std::size_t i) {
+  Sample().on_frame = [&](std::size_t i) {
     const StageState& s = Stage();
     const int aux = s.Aux, size = s.Size;
     if (i >= Start("walk_back") && i < Start("walk_out") && s.ManX != 300 && !In(i, "walk_back"))
@@ -156,7 +102,7 @@ TEST_F(Day5Test, TheRodFollowsItsTipAndIsGoneAfterwards) {
     if ((In(i, "sun1") || In(i, "sun23") || i == Start("walk_out")) &&
         CountColour(0, 0, 639, 479, 3) != 0)
       fail(i, "rod left on the screen");
-  });
+  };
   PlayDay5();
   for (const std::string& f : failures) ADD_FAILURE() << f;
   EXPECT_EQ(swing_frames, 33u + 69 + 93);
@@ -174,14 +120,12 @@ TEST_F(Day5Test, MomentsAndLastFrameShowTheRodTheSunAndTheBrokenPlank) {
                             {"sun23", 19, "day5_sun_away"}, {"pull_back", 30, "day5_pull_back"},
                             {"lower", 150, "day5_lower"},   {"bounce", 900, "day5_bounce"},
                             {"fall", 40, "day5_fall"}};
-  std::vector<std::uint8_t> before_fall;
-  AddProbe(run(), [&](std::size_t i) {
-    for (const Moment& m : moments)
-      if (i == Start(m.phase) + static_cast<std::size_t>(m.offset)) SnapshotIfWanted(m.name);
-    if (i == Start("fall")) before_fall.assign(FramePixels(), FramePixels() + kScreenPixels);
-  });
+  FrameSampler& shots = Sample();
+  for (const Moment& m : moments)
+    shots.ShootFrame(Start(m.phase) + static_cast<std::size_t>(m.offset), m.name);
+  shots.ShootFrame(Start("fall"), "day5_fall_start");
   PlayDay5();
-  SnapshotIfWanted("day5_last");
+  WriteDebugPng("day5_last");
 
   // The plank's outer end has broken off; the piece rests across the figure's lower legs, at
   // y 447..452 (the splat covers its right part).
@@ -203,11 +147,10 @@ TEST_F(Day5Test, MomentsAndLastFrameShowTheRodTheSunAndTheBrokenPlank) {
   EXPECT_EQ(outside, 0);
 
   // The fall column put the surround's left tip back after every green erase of the piece.
-  ASSERT_FALSE(before_fall.empty());
+  ASSERT_TRUE(shots.taken("day5_fall_start"));
   int differ = 0;
   for (int y = 386; y <= 412; ++y)
-    for (int x = 370; x <= 391; ++x)
-      differ += before_fall[static_cast<std::size_t>(y) * kScreenWidth + x] != Pixel(x, y);
+    for (int x = 370; x <= 391; ++x) differ += shots.pixel("day5_fall_start", x, y) != Pixel(x, y);
   EXPECT_EQ(differ, 0);
   EXPECT_GT(CountColour(370, 386, 391, 412, 15), 5);
 
@@ -223,11 +166,10 @@ TEST_F(Day5Test, MomentsAndLastFrameShowTheRodTheSunAndTheBrokenPlank) {
   EXPECT_EQ(CountColour(355, 15, 423, 105, 14), 0);
 }
 
-class Day5RoutinesTest : public HeadlessTest {
+class Day5RoutinesTest : public SceneTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
+    SceneTest::SetUp();
     Stage().Aux = 400;
     DrawBackdrop();
     recorder().Clear();
@@ -245,11 +187,11 @@ TEST_F(Day5RoutinesTest, MoveSunSlidesTheDiscTwoPixelsAFrameUntilStepTwelve) {
   StageState& s = Stage();
   s.Aux = 0;
   std::vector<int> disc_left;  // the ring's leftmost pixel row 60, per frame
-  AddProbe(run(), [&](std::size_t) {
+  Sample().on_frame = [&](std::size_t) {
     int x = 0;
     while (x < kScreenWidth && Pixel(x, 60) != 7) ++x;
     disc_left.push_back(x);
-  });
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
     const std::int16_t aux_before = s.Aux;
@@ -283,12 +225,12 @@ TEST_F(Day5RoutinesTest, SwingRodSweepsTheTipOutAndDownIn33Frames) {
   s.Size = 99;
   std::vector<std::string> failures;
   std::vector<int> sizes;
-  AddProbe(run(), [&](std::size_t i) {
+  Sample().on_frame = [&](std::size_t i) {
     sizes.push_back(s.Size);
     const int tx = 328 + s.Size, ty = 20 + s.Size / 2;
     if (Pixel(tx, ty) != 3 || Pixel(315, 365) != 3)
       failures.push_back("frame " + std::to_string(i) + ": tip not at " + std::to_string(tx));
-  });
+  };
   SwingRod();
   for (const std::string& f : failures) ADD_FAILURE() << f;
   ASSERT_EQ(recorder().delay_count(), 33u);

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,9 +10,7 @@
 #include "platform/graphics/graphics_internal.h"
 #include "stage/stage.h"
 #include "stage/stage_state.h"
-#include "tests/days/frame_grabber.h"
-#include "tests/stage/stage_fixture.h"
-#include "tests/support/test_support.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
@@ -25,35 +21,22 @@ constexpr std::size_t kBounces = kPause + 1;
 constexpr std::size_t kFall = kBounces + 936;
 constexpr std::size_t kSplat = kFall + 67;
 
-class Day6Test : public HeadlessTest {
+class Day6Test : public SceneTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
-    // As the show hands over after day 5.
-    Stage().LegA = 10;
-    Stage().LegB = 12;
-    sampler_ = &AddSampler(run());
+    SceneTest::SetUp();
+    StartAfter("PlayDay5");
+    sampler_ = &Sample();
   }
-  StageSampler* sampler_ = nullptr;
+  FrameSampler* sampler_ = nullptr;
 };
 
 TEST_F(Day6Test, LeavesTheFigureSplattedOnTheSurroundAndTheFallColumnCaptured) {
-  void* tower_capture = nullptr;
-  sampler_->on_frame = [&](std::size_t i) {
-    if (i == kPause) tower_capture = Stage().SavedImage;
-  };
   PlayDay6();
   const StageState& s = Stage();
-  EXPECT_EQ(s.ManX, 390);
-  EXPECT_EQ(s.ManY, 400);
-  EXPECT_EQ(s.PropX, 230);
-  EXPECT_EQ(s.PropY, 370);
-  EXPECT_EQ(s.Size, 30);
-  EXPECT_EQ(s.Step, 7);
-  EXPECT_EQ(s.Aux, 555);
-  EXPECT_EQ(s.LegA, 10);
-  EXPECT_EQ(s.LegB, 12);
+  EXPECT_EQ(DescribeStage(s), StageLeftBy("PlayDay6"));
+  ASSERT_GT(sampler_->samples.size(), kPause);
+  void* tower_capture = sampler_->samples[kPause].SavedImage;
   EXPECT_EQ(GetColor(), 13);
   const detail::GraphState& g = detail::State();
   EXPECT_EQ(g.fill_pattern, SolidFill);
@@ -77,15 +60,11 @@ TEST_F(Day6Test, LeavesTheFigureSplattedOnTheSurroundAndTheFallColumnCaptured) {
 
 TEST_F(Day6Test, TheFallHas67FramesAndLeavesNoTrail) {
   std::vector<std::string> failures;
-  std::vector<std::uint8_t> pause_frame;
+  sampler_->ShootFrame(kPause, "day6_pause");
+  sampler_->ShootFrame(kBounces + 900, "day6_last_bounce");
+  sampler_->ShootFrame(kFall + 33, "day6_fall");
   sampler_->on_frame = [&](std::size_t i) {
     const StageState& s = Stage();
-    if (i == kPause) {
-      pause_frame = CopyFrame();
-      SnapshotIfWanted("day6_pause");
-    }
-    if (i == kBounces + 900) SnapshotIfWanted("day6_last_bounce");
-    if (i == kFall + 33) SnapshotIfWanted("day6_fall");
     if (i >= kFall && i < kSplat) {
       // Only the standing figure of this frame shows in magenta: every earlier frame was
       // removed by putting the column back.
@@ -105,8 +84,8 @@ TEST_F(Day6Test, TheFallHas67FramesAndLeavesNoTrail) {
   EXPECT_EQ(f[kPause].ManY, 333);
   EXPECT_EQ(f[kBounces].ManX, 360);
   EXPECT_EQ(f[kBounces].ManY, 333);
-  ASSERT_FALSE(pause_frame.empty());
-  EXPECT_EQ(pause_frame[339 * kScreenWidth + 370], 13);  // head top
+  ASSERT_TRUE(sampler_->taken("day6_pause"));
+  EXPECT_EQ(sampler_->pixel("day6_pause", 370, 339), 13);  // head top
   for (std::size_t k = 0; k < 67; ++k) {
     EXPECT_EQ(f[kFall + k].ManX, 390) << k;
     EXPECT_EQ(f[kFall + k].ManY, 333 + static_cast<int>(k)) << k;
@@ -118,7 +97,7 @@ TEST_F(Day6Test, TheFallHas67FramesAndLeavesNoTrail) {
 
 TEST_F(Day6Test, LastFrameShowsTheSplatShortOfTheSmallPool) {
   PlayDay6();
-  SnapshotIfWanted("day6_last");
+  WriteDebugPng("day6_last");
 
   // Sun high on the right: its ring around (555, 60).
   EXPECT_EQ(Pixel(555, 20), 7);

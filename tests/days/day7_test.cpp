@@ -12,56 +12,23 @@
 #include "platform/graphics/graphics_internal.h"
 #include "stage/stage.h"
 #include "stage/stage_state.h"
-#include "tests/days/frame_grabber.h"
-#include "tests/stage/stage_fixture.h"
-#include "tests/support/test_support.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
 
-// The day's phases in order, as frames (Delays) and the wait of each; ms 0 marks the bounces,
-// whose waits run from 8 down to 3 ms, and -1 the backdrop and tower entry, checked elsewhere.
-struct Phase {
-  const char* name;
-  int frames;
-  int ms;
-};
-constexpr Phase kPhases[] = {
+// The day's phases in order, as frames (Delays) and the wait of each; the backdrop's and the
+// tower entry's waits are checked elsewhere.
+constexpr Phase kPhaseTable[] = {
     {"backdrop", 15, -1}, {"enter", 392, -1},  {"pause", 1, 100}, {"bounce", 936, 0},
     {"rise", 193, 2},     {"dive", 180, 4},    {"ground", 55, 4}, {"submerge", 27, 4},
     {"wait", 1, 1000},    {"surface", 15, 10}, {"drift", 13, 50}, {"chase", 43, 50},
     {"splat", 11, 35},
 };
+const Phases kPhases(kPhaseTable);
 
 std::size_t Start(std::string_view name) {
-  std::size_t i = 0;
-  for (const Phase& p : kPhases) {
-    if (p.name == name) return i;
-    i += static_cast<std::size_t>(p.frames);
-  }
-  return i;
-}
-
-// The waits of the phases from `from` up to (not including) `to`.
-std::vector<std::uint64_t> ExpectedWaits(std::string_view from, std::string_view to) {
-  std::vector<std::uint64_t> waits;
-  bool on = false;
-  for (const Phase& p : kPhases) {
-    if (p.name == from) on = true;
-    if (p.name == to) break;
-    if (!on) continue;
-    if (p.ms > 0) waits.insert(waits.end(), static_cast<std::size_t>(p.frames), p.ms);
-    if (p.ms == 0)
-      for (int n = 1; n <= 6; ++n)
-        waits.insert(waits.end(), static_cast<std::size_t>(2 * (30 * n - 27)), 9u - n);
-  }
-  return waits;
-}
-
-std::vector<std::uint64_t> WaitsFrom(const Recorder& r, std::size_t from) {
-  std::vector<std::uint64_t> waits;
-  for (std::size_t i = from; i < r.delays.size(); ++i) waits.push_back(r.delays[i].ms);
-  return waits;
+  return kPhases.Start(name);
 }
 
 // Whether the circle of radius 4 about (cx, cy) shows in 13 at its four extreme points.
@@ -75,14 +42,11 @@ int AsShown(int index) {
   return index == 0 ? 9 : index;
 }
 
-class Day7Test : public HeadlessTest {
+class Day7Test : public SceneTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
-    // As the show hands over after day 6.
-    Stage().LegA = 10;
-    Stage().LegB = 12;
+    SceneTest::SetUp();
+    StartAfter("PlayDay6");
   }
 };
 
@@ -93,24 +57,17 @@ TEST_F(Day7Test, DiveFromTowerLandsTheFigureAboveTheWaterWithTheDiveColumnSaved)
   static unsigned char earlier_capture[4];
   s.SavedImage = earlier_capture;
   recorder().Clear();
-  StageSampler& sampler = AddSampler(run());
+  FrameSampler& sampler = Sample();
 
   DiveFromTower();
 
-  EXPECT_EQ(s.ManX, 415);
-  EXPECT_EQ(s.ManY, 375);
-  EXPECT_EQ(s.Step, 5);
-  EXPECT_EQ(s.PropX, 230);
-  EXPECT_EQ(s.PropY, 370);
-  EXPECT_EQ(s.Size, 30);
-  EXPECT_EQ(s.LegA, 10);
-  EXPECT_EQ(s.LegB, 12);
-  EXPECT_EQ(s.Aux, 55);
+  EXPECT_EQ(DescribeStage(s),
+            "ManX=415 ManY=375 PropX=230 PropY=370 LegA=10 LegB=12 Step=5 Size=30 Aux=55");
   EXPECT_EQ(GetColor(), 13);
 
   // Tower entry 9250, then 100, bounces 4098, rise 193 x 2, dive 180 x 4 and 55 x 4.
   EXPECT_EQ(recorder().delay_total_ms(), 14774u);
-  EXPECT_EQ(WaitsFrom(recorder(), 392), ExpectedWaits("pause", "submerge"));
+  EXPECT_EQ(recorder().delay_ms(392), kPhases.Waits("pause", "submerge"));
 
   // Per frame: the rise straight up at x 390, the dive drifting right on frames 7, 14, ... 175,
   // then straight down over the ground.
@@ -150,17 +107,8 @@ TEST_F(Day7Test, DiveFromTowerLandsTheFigureAboveTheWaterWithTheDiveColumnSaved)
 
 TEST_F(Day7Test, LeavesTheSplatWhereTheWedgeCaughtTheHead) {
   PlayDay7();
-  SnapshotIfWanted("day7_last");
-  const StageState& s = Stage();
-  EXPECT_EQ(s.ManX, 526);
-  EXPECT_EQ(s.ManY, 413);
-  EXPECT_EQ(s.PropX, 531);
-  EXPECT_EQ(s.PropY, 424);
-  EXPECT_EQ(s.Step, 9);
-  EXPECT_EQ(s.Size, 30);
-  EXPECT_EQ(s.Aux, 55);
-  EXPECT_EQ(s.LegA, 10);
-  EXPECT_EQ(s.LegB, 12);
+  WriteDebugPng("day7_last");
+  EXPECT_EQ(DescribeStage(Stage()), StageLeftBy("PlayDay7"));
   EXPECT_EQ(GetColor(), 13);
   const detail::GraphState& g = detail::State();
   EXPECT_EQ(g.fill_pattern, SolidFill);
@@ -171,7 +119,7 @@ TEST_F(Day7Test, LeavesTheSplatWhereTheWedgeCaughtTheHead) {
   // Backdrop 75, DiveFromTower 14774, and the day's own 108 + 1000 + 150 + 650 + 2150 + 385.
   EXPECT_EQ(recorder().delay_total_ms(), 19292u);
   EXPECT_EQ(recorder().delay_count(), Start("splat") + 11);
-  EXPECT_EQ(WaitsFrom(recorder(), Start("pause")), ExpectedWaits("pause", "end"));
+  EXPECT_EQ(recorder().delay_ms(Start("pause")), kPhases.Waits("pause", "end"));
 
   // The splat about (535, 438) with the head circle at (536, 423) on top; it covers the wedge.
   for (auto [x, y] : {std::pair{528, 445}, {526, 438}, {544, 438}, {542, 430}, {535, 458}})
@@ -208,7 +156,7 @@ TEST_F(Day7Test, WaterFramesShowOnlyWhatIsAboveTheSurface) {
     if (failures.size() < 12) failures.push_back("frame " + std::to_string(i) + ": " + what);
   };
   std::vector<int> chase_head_y;
-  StageSampler& sampler = AddSampler(run());
+  FrameSampler& sampler = Sample();
   sampler.on_frame = [&](std::size_t i) {
     const StageState& s = Stage();
     const std::size_t submerge = Start("submerge"), surface = Start("surface");
@@ -270,24 +218,15 @@ TEST_F(Day7Test, MomentsOfTheDive) {
       {"ground", 50, "day7_ground"},  {"submerge", 20, "day7_sink"}, {"surface", 14, "day7_head"},
       {"drift", 6, "day7_drift"},     {"chase", 20, "day7_chase"},   {"chase", 42, "day7_caught"},
   };
-  std::size_t frames = 0;
-  StageSampler& sampler = AddSampler(run());
-  sampler.on_frame = [&](std::size_t i) {
-    frames = i + 1;
-    for (const Moment& m : moments)
-      if (i == Start(m.phase) + static_cast<std::size_t>(m.offset)) SnapshotIfWanted(m.name);
-  };
+  FrameSampler& sampler = Sample();
+  for (const Moment& m : moments)
+    sampler.ShootFrame(Start(m.phase) + static_cast<std::size_t>(m.offset), m.name);
   PlayDay7();
-  EXPECT_EQ(frames, Start("splat") + 11);
+  EXPECT_EQ(sampler.samples.size(), Start("splat") + 11);
+  for (const Moment& m : moments) EXPECT_TRUE(sampler.taken(m.name)) << m.name;
 }
 
-class DrawWedgeTest : public HeadlessTest {
- protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
-  }
-};
+using DrawWedgeTest = SceneTest;
 
 TEST_F(DrawWedgeTest, NineGreyLinesFromTheApexLeavingStepNine) {
   for (std::uint8_t step : {std::uint8_t{0}, std::uint8_t{9}, std::uint8_t{200}}) {

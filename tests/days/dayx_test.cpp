@@ -11,9 +11,7 @@
 #include "platform/graphics/graphics_internal.h"
 #include "stage/stage.h"
 #include "stage/stage_state.h"
-#include "tests/days/frame_grabber.h"
-#include "tests/stage/stage_fixture.h"
-#include "tests/support/test_support.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
@@ -23,38 +21,19 @@ namespace {
 constexpr std::size_t kSubmerge = 15 + 392 + 1 + 936 + 193 + 180 + 55;
 constexpr std::size_t kSwim = kSubmerge + 27 + 1;
 
-class DayXTest : public HeadlessTest {
+class DayXTest : public SceneTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
-    // As the show hands over after day 7.
-    StageState& s = Stage();
-    s.ManX = 526;
-    s.ManY = 413;
-    s.PropX = 531;
-    s.PropY = 424;
-    s.Step = 9;
-    s.LegA = 10;
-    s.LegB = 12;
+    SceneTest::SetUp();
+    StartAfter("PlayDay7");
   }
 };
 
 TEST_F(DayXTest, EndsWithTheSwimmerAtTheRightEdgeAsTheGreetingsExpectIt) {
   PlayDayX();
-  SnapshotIfWanted("dayx_last");
-  const StageState& s = Stage();
-  // The greetings set neither of these and draw their swimmer from them.
-  EXPECT_EQ(s.ManY, 420);
-  EXPECT_EQ(s.LegA, 9);
-
-  EXPECT_EQ(s.ManX, 595);
-  EXPECT_EQ(s.LegB, 9);
-  EXPECT_EQ(s.Step, 19);
-  EXPECT_EQ(s.PropX, 230);
-  EXPECT_EQ(s.PropY, 370);
-  EXPECT_EQ(s.Size, 30);
-  EXPECT_EQ(s.Aux, 150);
+  WriteDebugPng("dayx_last");
+  // The greetings set neither ManY nor LegA and draw their swimmer from them.
+  EXPECT_EQ(DescribeStage(Stage()), StageLeftBy("PlayDayX"));
   EXPECT_EQ(GetColor(), 1);
   const detail::GraphState& g = detail::State();
   EXPECT_EQ(g.fill_pattern, SolidFill);
@@ -87,7 +66,7 @@ TEST_F(DayXTest, SinksBehindTheMaskThenSwimsEighteenStrokes) {
   };
   std::vector<Frame> swim;
   std::vector<std::string> failures;
-  StageSampler& sampler = AddSampler(run());
+  FrameSampler& sampler = Sample();
   sampler.on_frame = [&](std::size_t i) {
     const StageState& s = Stage();
     if (i >= kSubmerge && i < kSubmerge + 27) {
@@ -135,16 +114,13 @@ TEST_F(DayXTest, MomentsOfTheSwim) {
       {kSwim + 4, "dayx_first_stroke"},
       {kSwim + 90, "dayx_swim"},
       {kSwim + 179, "dayx_edge"}};
-  bool edge_head = false;
-  StageSampler& sampler = AddSampler(run());
-  sampler.on_frame = [&](std::size_t i) {
-    for (const auto& [at, name] : moments)
-      if (i == at) SnapshotIfWanted(name);
-    // The last frame: the head's circle centred on x 639, its left half on the screen.
-    if (i == kSwim + 179) edge_head = Pixel(635, 430) == 13 && Pixel(639, 426) == 13;
-  };
+  FrameSampler& sampler = Sample();
+  for (const auto& [at, name] : moments) sampler.ShootFrame(at, name);
   PlayDayX();
-  EXPECT_TRUE(edge_head);
+  for (const auto& [at, name] : moments) ASSERT_TRUE(sampler.taken(name)) << name;
+  // The last frame: the head's circle centred on x 639, its left half on the screen.
+  EXPECT_EQ(sampler.pixel("dayx_edge", 635, 430), 13);
+  EXPECT_EQ(sampler.pixel("dayx_edge", 639, 426), 13);
 }
 
 }  // namespace

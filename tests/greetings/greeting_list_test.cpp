@@ -7,18 +7,12 @@
 
 #include "greetings/greetings.h"
 #include "platform/graphics/graphics.h"
-#include "tests/support/test_support.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
 
-class GreetingListTest : public HeadlessTest {
- protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
-  }
-};
+using GreetingListTest = SceneTest;
 
 TEST(GreetingList, OpensWithTheTitleEndsWithYouAndNamesFiftySixDistinctGroups) {
   EXPECT_STREQ(GreetingList.front(), "GREETINGS:");
@@ -43,21 +37,16 @@ TEST_F(GreetingListTest, EveryTextsInkStaysInsideWhatTheEraseBarCovers) {
     EXPECT_LT(TextWidth(text), 297) << text;
     ClearDevice();
     OutTextXY(kX, 340, text);
-    int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
-    for (int y = 0; y < kScreenHeight; ++y) {
-      for (int x = 0; x < kScreenWidth; ++x) {
-        if (GetPixel(x, y) == 0) continue;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-    }
-    ASSERT_GE(right, 0) << "no ink: " << text;
-    EXPECT_GE(left - kX, -2) << text;
-    EXPECT_LT(right - kX, 297) << text;
-    EXPECT_GE(top, 340) << text;
-    EXPECT_LE(bottom, 380) << text;
+    const Box ink = BoxOf(15);
+    ASSERT_FALSE(ink.empty()) << "no ink: " << text;
+    EXPECT_EQ(CountColour(0, 0, kScreenWidth - 1, kScreenHeight - 1, 0) +
+                  CountColour(0, 0, kScreenWidth - 1, kScreenHeight - 1, 15),
+              static_cast<int>(kScreenPixels))
+        << "ink of another colour: " << text;
+    EXPECT_GE(ink.x1 - kX, -2) << text;
+    EXPECT_LT(ink.x2 - kX, 297) << text;
+    EXPECT_GE(ink.y1, 340) << text;
+    EXPECT_LE(ink.y2, 380) << text;
   }
 }
 

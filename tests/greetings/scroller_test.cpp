@@ -11,9 +11,7 @@
 #include "platform/graphics/graphics.h"
 #include "stage/stage.h"
 #include "stage/stage_state.h"
-#include "tests/days/frame_grabber.h"
-#include "tests/stage/stage_fixture.h"
-#include "tests/support/test_support.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
@@ -26,30 +24,14 @@ constexpr std::uint64_t kMsPerCycle = 121;
 constexpr std::size_t kBackdropWaits = 15;
 constexpr std::uint64_t kBackdropMs = 75;
 
-class GreetingsTest : public HeadlessTest {
+class GreetingsTest : public SceneTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
-    // What Day X leaves.
-    StageState& s = Stage();
-    s.ManX = 595;
-    s.ManY = 420;
-    s.LegA = 9;
-    s.LegB = 9;
-    s.Step = 19;
-    s.PropX = 230;
-    s.PropY = 370;
-    s.Size = 30;
-    s.Aux = 150;
+    SceneTest::SetUp();
+    StartAfter("PlayDayX");
   }
 
-  std::vector<EventRecord> Checks() {
-    std::vector<EventRecord> checks;
-    for (const EventRecord& e : recorder().events)
-      if (e.event == "check") checks.push_back(e);
-    return checks;
-  }
+  std::vector<EventRecord> Checks() { return recorder().events_named("check"); }
 };
 
 // The scene as PlayGreetings sets it up before its first entry: band and strip over the
@@ -111,9 +93,7 @@ TEST_F(ScrollGreetingTest, EveryTextTakesEightStrokeCyclesAndLeavesTheBandClean)
       expected.insert(expected.end(), {1, 1});
       for (int f = 0; f < 5; ++f) expected.insert(expected.end(), frame.begin(), frame.end());
     }
-    std::vector<std::uint64_t> got;
-    for (const DelayRecord& d : recorder().delays) got.push_back(d.ms);
-    EXPECT_EQ(got, expected);
+    EXPECT_EQ(recorder().delay_ms(), expected);
     EXPECT_EQ(recorder().delay_count(), kCycles * kWaitsPerCycle);
     EXPECT_EQ(recorder().delay_total_ms(), 968u);
 
@@ -123,12 +103,8 @@ TEST_F(ScrollGreetingTest, EveryTextTakesEightStrokeCyclesAndLeavesTheBandClean)
     for (std::size_t c = 0; c < kCycles; ++c)
       EXPECT_EQ(checks[c].t_ms, start + (c + 1) * kMsPerCycle) << "check " << c + 1;
 
-    const StageState& s = Stage();
-    EXPECT_EQ(s.PropX, -272);
-    EXPECT_EQ(s.LegA, 9);
-    EXPECT_EQ(s.LegB, 9);
-    EXPECT_EQ(s.ManX, 300);
-    EXPECT_EQ(s.ManY, 420);
+    EXPECT_EQ(DescribeStage(Stage()),
+              "ManX=300 ManY=420 PropX=-272 PropY=370 LegA=9 LegB=9 Step=19 Size=30 Aux=155");
     EXPECT_EQ(GetColor(), 1);
     // No text pixel is left anywhere: the band is grey, the swimmer gone from the strip.
     EXPECT_EQ(CountColour(0, 340, 639, 380, 8), 640 * 41);
@@ -139,7 +115,7 @@ TEST_F(ScrollGreetingTest, EveryTextTakesEightStrokeCyclesAndLeavesTheBandClean)
 // What each wait shows: the text pairs 1 px apart stepping 3 px left from the right edge, the
 // swimmer on the spot with the greetings' stroke, and white only inside the band.
 TEST_F(ScrollGreetingTest, TextStepsLeftWhileTheSwimmerStrokesOnTheSpot) {
-  StageSampler& sampler = AddSampler(run());
+  FrameSampler& sampler = Sample();
   int white_outside_band = 0;
   int frames_with_head = 0, passes_with_head = 0, frames_with_text = 0;
   sampler.on_frame = [&](std::size_t i) {
@@ -224,13 +200,10 @@ INSTANTIATE_TEST_SUITE_P(Checks, GreetingsEscapeTest,
 TEST_F(GreetingsTest, WholeSceneScrollsAllTextsAndEndsOnTheEmptyBand) {
   // Another key is read by the first check and dropped.
   run().ScheduleKey(0, KeyStroke{'a', 0});
-  auto grabber = std::make_unique<FrameGrabber>(
-      run().show_time(), std::vector<std::pair<std::uint64_t, std::string>>{
-                             {kBackdropMs + 2 * kMsPerCycle + 60, "greetings_first_entry"},
-                             {kBackdropMs + 20 * 968 + 4 * kMsPerCycle + 60, "greetings_middle"},
-                             {kBackdropMs + 57 * 968 + kMsPerCycle + 20, "greetings_you"}});
-  FrameGrabber& shots = *grabber;
-  run().AddObserver(std::move(grabber));
+  FrameSampler& shots = Sample();
+  shots.ShootAt(kBackdropMs + 2 * kMsPerCycle + 60, "greetings_first_entry");
+  shots.ShootAt(kBackdropMs + 20 * 968 + 4 * kMsPerCycle + 60, "greetings_middle");
+  shots.ShootAt(kBackdropMs + 57 * 968 + kMsPerCycle + 20, "greetings_you");
 
   EXPECT_EQ(RunUntilHalt(PlayGreetings), -1);
 
@@ -246,21 +219,12 @@ TEST_F(GreetingsTest, WholeSceneScrollsAllTextsAndEndsOnTheEmptyBand) {
 
   // Values left: the swimmer where it lay, the last entry's PropX and stroke phases; the fields
   // the scene does not use keep Day X's values.
-  const StageState& s = Stage();
-  EXPECT_EQ(s.ManX, 300);
-  EXPECT_EQ(s.ManY, 420);
-  EXPECT_EQ(s.PropX, -272);
-  EXPECT_EQ(s.LegA, 9);
-  EXPECT_EQ(s.LegB, 9);
-  EXPECT_EQ(s.Aux, 155);
-  EXPECT_EQ(s.Step, 19);
-  EXPECT_EQ(s.PropY, 370);
-  EXPECT_EQ(s.Size, 30);
-  EXPECT_EQ(s.LastKey, 'a');
+  EXPECT_EQ(DescribeStage(Stage()), StageLeftBy("PlayGreetings"));
+  EXPECT_EQ(Stage().LastKey, 'a');
   EXPECT_EQ(GetColor(), 1);
   EXPECT_EQ(GetBkColor(), 9);
 
-  SnapshotIfWanted("greetings_last");
+  WriteDebugPng("greetings_last");
   // The last frame: the sun at 155, "X" beside "DAY:", sky down to the band, the grey band over
   // the grass line, grass between band and strip and below it, the strip over the pool.
   EXPECT_EQ(Pixel(115, 60), 7);
@@ -277,10 +241,7 @@ TEST_F(GreetingsTest, WholeSceneScrollsAllTextsAndEndsOnTheEmptyBand) {
   for (const char* name : {"greetings_first_entry", "greetings_middle", "greetings_you"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(shots.taken(name));
-    int white = 0;
-    for (int y = 340; y <= 380; ++y)
-      for (int x = 0; x < kScreenWidth; ++x) white += shots.pixel(name, x, y) == 15 ? 1 : 0;
-    EXPECT_GT(white, 20);
+    EXPECT_GT(shots.count(name, 0, 340, kScreenWidth - 1, 380, 15), 20);
     EXPECT_EQ(shots.pixel(name, 344, 426), 13);
   }
 }

@@ -1,10 +1,10 @@
 // Small modules and helpers for the music tests: fixtures written with the tune's own module
-// writer, a scratch folder, a capture of standard error, and sample measurements.
+// writer, a capture of standard error, and sample measurements. Scratch folders and Slurp come
+// from the shared test support.
 #pragma once
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/test_support.h"
 #include "tools/s3m_writer.h"
 
 namespace tarvel::testing {
@@ -59,50 +59,6 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
 }
-
-inline std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A fresh folder under /tmp, removed at the end.
-class ScratchDir {
- public:
-  ScratchDir() {
-    char tmpl[] = "/tmp/tarvel-music-XXXXXX";
-    if (::mkdtemp(tmpl) != nullptr) path_ = tmpl;
-  }
-  ~ScratchDir() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// Makes a folder the current directory for as long as it lives.
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& dir) {
-    char buf[4096];
-    if (::getcwd(buf, sizeof buf) != nullptr) old_ = buf;
-    EXPECT_EQ(::chdir(dir.c_str()), 0);
-  }
-  ~InDirectory() {
-    if (!old_.empty()) {
-      EXPECT_EQ(::chdir(old_.c_str()), 0);
-    }
-  }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::string old_;
-};
 
 // Everything written to standard error while it lives; Take() ends the capture.
 class StderrCapture {

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <type_traits>
 
@@ -23,6 +23,7 @@
 #include "record/video_encoder.h"
 #include "record/video_recorder.h"
 #include "tests/support/test_support.h"
+#include "tests/support/trace_reader.h"
 
 extern char** environ;
 
@@ -30,11 +31,6 @@ namespace tarvel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Ran {
   int code = -1;
@@ -88,12 +84,7 @@ struct Probe {
 
 class RecordTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tarvel-record-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
   // The default music beside the show, as in a real run.
   void WithMusic() {
@@ -105,10 +96,8 @@ class RecordTest : public ::testing::Test {
   Ran Show(std::vector<std::string> args) {
     args.insert(args.begin(), {ShowBinary(), "--trace", "t.tsv"});
     Ran r = Spawn(args, dir_);
-    std::istringstream trace(Slurp(Path("t.tsv")));
-    std::string line, last;
-    while (std::getline(trace, line)) last = line;
-    show_end_ms_ = last.empty() ? 0 : std::stoull(last.substr(0, last.find('\t')));
+    const std::vector<TraceLine> trace = ReadTrace(Path("t.tsv"));
+    show_end_ms_ = trace.empty() ? 0 : trace.back().t;
     return r;
   }
 
@@ -163,7 +152,8 @@ class RecordTest : public ::testing::Test {
 
   std::uint64_t frames_at_60() const { return FirstFrameAt(show_end_ms_, 60); }
 
-  std::string dir_;
+  const ScratchDir scratch_;
+  const std::string dir_ = scratch_.path();
   std::uint64_t show_end_ms_ = 0;
 };
 
@@ -248,34 +238,50 @@ std::vector<std::uint8_t> ScaledSnapshot(const std::string& path, int scale) {
 
 TEST_F(RecordTest, ALosslessRecordingHoldsTheSnapshotsPixelForPixelAndThePlayersSound) {
   WithMusic();
-  // At 15 frames a second frame k shows show time k * 66.67 ms: the snapshot of the millisecond
-  // it falls in is its picture. The frames chosen cover the opening, the cards and the last frame.
+  // At 15 frames a second frame k shows show time k * 66.67 ms. By the frame rule the snapshot of
+  // the millisecond it falls in is its picture; by the raster scan too, for frames whose refresh
+  // sees no change (all but frame 0, which falls on the opening flash). The frames chosen cover
+  // the opening, the cards and the last frame.
   const int fps = 15;
-  const std::vector<int> frames = {0, 1, 4, 9, 16, 30, 45, 57, 70, 81};
-  std::string at, select;
-  for (int k : frames) {
-    at += (at.empty() ? "" : ",") + std::to_string(k * 1000 / fps);
-    select += (select.empty() ? "" : "+") + std::string("eq(n\\,") + std::to_string(k) + ")";
-  }
-  const Ran r = Show({"--record", "l.mkv", "--lossless", "--fps", std::to_string(fps), "--keys",
-                      "3000:esc", "--snapshot-at", at});
-  ASSERT_EQ(r.code, 1) << r.err;
-  ASSERT_EQ(FirstFrameAt(show_end_ms_, fps), 82u) << "the last frame chosen is no longer the last";
+  for (const char* rule : {"frame", "scan"}) {
+    SCOPED_TRACE(rule);
+    const bool scan = std::string(rule) == "scan";
+    std::vector<int> frames = {0, 1, 4, 9, 16, 30, 45, 57, 70, 81};
+    if (scan) frames.erase(frames.begin());
+    std::string at, select;
+    for (int k : frames) {
+      // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "..." + string here.
+      if (!at.empty()) at += ',';
+      at += std::to_string(k * 1000 / fps);
+      if (!select.empty()) select += '+';
+      select += "eq(n\\,";
+      select += std::to_string(k);
+      select += ')';
+    }
+    const Ran r = Show({"--record", "l.mkv", "--lossless", "--fps", std::to_string(fps), "--keys",
+                        "3000:esc", "--snapshot-at", at, "--display", rule});
+    ASSERT_EQ(r.code, 1) << r.err;
+    ASSERT_EQ(FirstFrameAt(show_end_ms_, fps), 82u)
+        << "the last frame chosen is no longer the last";
+    const Probe probe = ProbeFile("l.mkv");
+    ASSERT_NE(probe.Stream("video"), nullptr);
+    EXPECT_EQ(probe.Stream("video")->at("nb_read_packets"), "82");
 
-  const Ran d =
-      Spawn({"ffmpeg", "-v", "error", "-i", "l.mkv", "-vf", "select=" + select, "-fps_mode",
-             "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", "frames.rgb"},
-            dir_);
-  ASSERT_EQ(d.code, 0) << d.err;
-  const std::string decoded = Slurp(Path("frames.rgb"));
-  const std::size_t frame_bytes = std::size_t{1280} * 960 * 3;
-  ASSERT_EQ(decoded.size(), frames.size() * frame_bytes);
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    const std::string png = Path("at-" + std::to_string(frames[i] * 1000 / fps) + ".png");
-    const std::vector<std::uint8_t> want = ScaledSnapshot(png, 2);
-    ASSERT_EQ(want.size(), frame_bytes) << png;
-    EXPECT_EQ(std::memcmp(decoded.data() + i * frame_bytes, want.data(), frame_bytes), 0)
-        << "frame " << frames[i];
+    const Ran d =
+        Spawn({"ffmpeg", "-v", "error", "-i", "l.mkv", "-vf", "select=" + select, "-fps_mode",
+               "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", "frames.rgb"},
+              dir_);
+    ASSERT_EQ(d.code, 0) << d.err;
+    const std::string decoded = Slurp(Path("frames.rgb"));
+    const std::size_t frame_bytes = std::size_t{1280} * 960 * 3;
+    ASSERT_EQ(decoded.size(), frames.size() * frame_bytes);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      const std::string png = Path("at-" + std::to_string(frames[i] * 1000 / fps) + ".png");
+      const std::vector<std::uint8_t> want = ScaledSnapshot(png, 2);
+      ASSERT_EQ(want.size(), frame_bytes) << png;
+      EXPECT_EQ(std::memcmp(decoded.data() + i * frame_bytes, want.data(), frame_bytes), 0)
+          << "frame " << frames[i];
+    }
   }
 
   // The sound is FLAC: the player's rendering, from the exec that starts the music to where the
@@ -287,6 +293,82 @@ TEST_F(RecordTest, ALosslessRecordingHoldsTheSnapshotsPixelForPixelAndThePlayers
   std::size_t differ = 0;
   for (std::size_t i = 0; i < want.size(); ++i) differ += sound[i] != AudioSample16(want[i]);
   EXPECT_EQ(differ, 0u);
+}
+
+TEST_F(RecordTest, EachFlashShowsItsThreeColoursAsBandsWhereTheBeamDrewThem) {
+  // A flash is three states of 10 ms. By the raster scan each shows as a band of rows: row y of
+  // refresh k (frame k at 60 fps) shows the state that stands at (525 k + y) * 2 / 63 ms. The
+  // expected rows come from the trace's delays and the snapshot of each state; every row of every
+  // frame that a flash reaches is compared.
+  const std::string esc = "16000:esc";  // the first four cards and their flashes
+  const TracedRun plan = PlayHeadless(dir_, "--keys " + esc);
+  struct Span {
+    std::uint64_t begin, end;
+  };
+  std::vector<Span> delays;
+  for (const TraceLine& l : EventsNamed(plan.trace, "delay"))
+    delays.push_back({l.t, l.t + std::stoull(l.arg)});
+  auto shown_at_slot = [&](std::uint64_t slot) -> const Span* {
+    for (const Span& d : delays)
+      if (63 * d.begin <= 2 * slot && 2 * slot < 63 * d.end) return &d;
+    return nullptr;
+  };
+  std::vector<std::uint64_t> frames;
+  std::vector<Span> flashes;
+  for (std::size_t i = 0; i + 2 < delays.size(); ++i) {
+    if (delays[i].end - delays[i].begin != 10 || delays[i + 1].end - delays[i + 1].begin != 10 ||
+        delays[i + 2].end - delays[i + 2].begin != 10)
+      continue;
+    flashes.push_back({delays[i].begin, delays[i + 2].end});
+    for (std::uint64_t k = delays[i].begin * 60 / 1000; k <= delays[i + 2].end * 60 / 1000; ++k)
+      frames.push_back(k);
+    i += 2;
+  }
+  ASSERT_EQ(flashes.size(), 4u);
+  std::set<std::uint64_t> states;
+  for (std::uint64_t k : frames)
+    for (std::uint64_t y = 0; y < 480; ++y) states.insert(shown_at_slot(k * 525 + y)->begin);
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "..." + string here.
+  std::string at, select;
+  for (std::uint64_t t : states) {
+    if (!at.empty()) at += ',';
+    at += std::to_string(t);
+  }
+  for (std::uint64_t k : frames) {
+    if (!select.empty()) select += '+';
+    select += "eq(n\\,";
+    select += std::to_string(k);
+    select += ')';
+  }
+
+  const Ran r = Show({"--record", "flash.mkv", "--lossless", "--record-scale", "1", "--keys", esc,
+                      "--snapshot-at", at});
+  ASSERT_EQ(r.code, 1) << r.err;
+  const Ran d =
+      Spawn({"ffmpeg", "-v", "error", "-i", "flash.mkv", "-vf", "select=" + select, "-fps_mode",
+             "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", "frames.rgb"},
+            dir_);
+  ASSERT_EQ(d.code, 0) << d.err;
+  const std::string decoded = Slurp(Path("frames.rgb"));
+  const std::size_t row_bytes = 640 * 3;
+  ASSERT_EQ(decoded.size(), frames.size() * 480 * row_bytes);
+  std::map<std::uint64_t, std::vector<std::uint8_t>> snapshots;
+  for (std::uint64_t t : states)
+    snapshots[t] = ScaledSnapshot(Path("at-" + std::to_string(t) + ".png"), 1);
+  for (const Span& flash : flashes) {
+    std::set<std::uint64_t> seen;  // the flash's states that some row shows
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+      for (std::uint64_t y = 0; y < 480; ++y) {
+        const std::uint64_t state = shown_at_slot(frames[f] * 525 + y)->begin;
+        if (state >= flash.begin && state < flash.end) seen.insert(state);
+        ASSERT_EQ(std::memcmp(decoded.data() + (f * 480 + y) * row_bytes,
+                              snapshots[state].data() + y * row_bytes, row_bytes),
+                  0)
+            << "frame " << frames[f] << " row " << y << " should show the state at " << state;
+      }
+    }
+    EXPECT_EQ(seen.size(), 3u) << "the flash at " << flash.begin << " lost a colour";
+  }
 }
 
 TEST_F(RecordTest, LossySoundFollowsThePlayerSampleForSample) {

@@ -1,94 +1,38 @@
 // The show as a whole program, headless: the closing steps, the trace, the snapshots, the escape
 // checks and the exit codes.
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tests/support/test_support.h"
+#include "tests/support/trace_reader.h"
 
 namespace tarvel::testing {
 namespace {
 
-struct TraceLine {
-  std::uint64_t t;
-  std::string event, arg, scene, hash;
-};
-
-struct ShowResult {
-  int code = -1;
-  std::string out, err;
-  std::vector<TraceLine> trace;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class ShowRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tarvel-show-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
 
   // Runs the show headless in the test's folder with a trace and the extra arguments.
-  ShowResult Play(const std::string& extra) {
-    const std::string cmd = "cd '" + dir_ + "' && '" + ShowBinary() +
-                            "' --headless --trace t.tsv " + extra + " >out.txt 2>err.txt";
-    const int status = std::system(cmd.c_str());
-    ShowResult r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(dir_ + "/out.txt");
-    r.err = Slurp(dir_ + "/err.txt");
-    std::istringstream trace(Slurp(dir_ + "/t.tsv"));
-    std::string line;
-    std::getline(trace, line);  // column names
-    while (std::getline(trace, line)) {
-      std::istringstream fields(line);
-      TraceLine l;
-      std::string t;
-      std::getline(fields, t, '\t');
-      l.t = std::stoull(t);
-      std::getline(fields, l.event, '\t');
-      std::getline(fields, l.arg, '\t');
-      std::getline(fields, l.scene, '\t');
-      std::getline(fields, l.hash, '\t');
-      r.trace.push_back(l);
-    }
-    return r;
-  }
+  TracedRun Play(const std::string& extra) { return PlayHeadless(dir_.path(), extra); }
 
-  static std::vector<std::string> Milestones(const ShowResult& r) {
-    std::vector<std::string> m;
-    for (const auto& l : r.trace) {
-      if (l.event == "exec" || l.event == "initgraph" || l.event == "closegraph" ||
-          l.event == "halt")
-        m.push_back(l.event + " " + l.arg);
-    }
-    return m;
-  }
-
-  std::string dir_;
+  ScratchDir dir_;
 };
 
 const std::vector<std::string> kStartAndEnd = {"exec cmodtsr.exe msx2.s3m", "initgraph -",
                                                "closegraph -", "exec cmodtsr.exe", "halt 0"};
 
 TEST_F(ShowRun, PlaysToTheFarewell) {
-  const ShowResult r = Play("--snapshot-dir s");
+  const TracedRun r = Play("--snapshot-dir s");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "Bye, bye !\n");
   // No module in the folder: the show plays silently, saying so in one line.
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_NE(r.err.find("msx2.s3m"), std::string::npos) << r.err;
-  EXPECT_EQ(Milestones(r), kStartAndEnd);
+  EXPECT_EQ(Milestones(r.trace), kStartAndEnd);
 
   // Titles: four cards, each ending at a check (the last one RunShow's).
   std::vector<std::uint64_t> card_ms;
@@ -138,7 +82,7 @@ TEST_F(ShowRun, PlaysToTheFarewell) {
   for (const char* name : {"s/01-PlayTitles.png", "s/02-PlayDay0.png", "s/03-PlayDay1.png",
                            "s/04-PlayDay2.png", "s/closegraph.png"}) {
     struct stat st {};
-    EXPECT_EQ(::stat((dir_ + "/" + name).c_str(), &st), 0) << name;
+    EXPECT_EQ(::stat((dir_ / name).c_str(), &st), 0) << name;
   }
 }
 
@@ -148,16 +92,15 @@ TEST_F(ShowRun, EscapeEndsTheShowAtTheNextCheck) {
   const std::pair<std::uint64_t, std::uint64_t> cases[] = {
       {0, 5430}, {5430, 5430}, {5431, 9460}, {9000, 9460}, {15320, 15320}, {21090, 21090}};
   for (auto [typed, ends] : cases) {
-    const ShowResult r = Play("--keys " + std::to_string(typed) + ":esc");
+    const TracedRun r = Play("--keys " + std::to_string(typed) + ":esc");
     EXPECT_EQ(r.code, 1) << typed;
     EXPECT_EQ(r.out, "\n  ESC ?  You are morons !!!\n") << typed;
     ASSERT_GE(r.trace.size(), 4u);
-    const auto& last_check = std::find_if(r.trace.rbegin(), r.trace.rend(),
-                                          [](const TraceLine& l) { return l.event == "check"; });
-    ASSERT_NE(last_check, r.trace.rend());
-    EXPECT_EQ(last_check->t, ends) << typed;
-    EXPECT_EQ(last_check->arg, "27");
-    EXPECT_EQ(Milestones(r),
+    const std::vector<TraceLine> checks = EventsNamed(r.trace, "check");
+    ASSERT_FALSE(checks.empty()) << typed;
+    EXPECT_EQ(checks.back().t, ends) << typed;
+    EXPECT_EQ(checks.back().arg, "27");
+    EXPECT_EQ(Milestones(r.trace),
               (std::vector<std::string>{"exec cmodtsr.exe msx2.s3m", "initgraph -", "closegraph -",
                                         "exec cmodtsr.exe", "halt 1"}))
         << typed;
@@ -166,17 +109,17 @@ TEST_F(ShowRun, EscapeEndsTheShowAtTheNextCheck) {
 
 TEST_F(ShowRun, OtherKeysAreDroppedOnePerCheck) {
   // 'a' is read at the first check; the extended key Up takes the second and third; ESC the fourth.
-  const ShowResult r = Play("--keys 0:a,0:up,0:esc");
+  const TracedRun r = Play("--keys 0:a,0:up,0:esc");
   EXPECT_EQ(r.code, 1);
   std::vector<std::string> checks;
-  for (const auto& l : r.trace)
-    if (l.event == "check") checks.push_back(std::to_string(l.t) + ":" + l.arg);
+  for (const TraceLine& l : EventsNamed(r.trace, "check"))
+    checks.push_back(std::to_string(l.t) + ":" + l.arg);
   EXPECT_EQ(checks, (std::vector<std::string>{"5430:97", "9460:0", "15320:72", "21090:27"}));
 }
 
 TEST_F(ShowRun, BadCommandLinesEndWithUsage) {
   for (const char* args : {"--bogus", "--speed 0", "--keys 5:nokey"}) {
-    const ShowResult r = Play(args);
+    const TracedRun r = Play(args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_NE(r.err.find("Usage: tarvel"), std::string::npos) << args;
     EXPECT_EQ(r.out, "") << args;

@@ -2,15 +2,15 @@
 #include <cmath>
 
 #include "stage/stage.h"
-#include "tests/stage/stage_fixture.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
 
-class BackdropTest : public StageTest {};
+class BackdropTest : public SceneTest {};
 
 TEST_F(BackdropTest, FlashesFifteenBackgroundsAndEndsOnLightBlue) {
-  StageSampler& sampler = AddSampler(run());
+  FrameSampler& sampler = Sample();
   Stage().Aux = 100;
   DrawBackdrop();
   ASSERT_EQ(sampler.samples.size(), 15u);
@@ -21,7 +21,7 @@ TEST_F(BackdropTest, FlashesFifteenBackgroundsAndEndsOnLightBlue) {
   EXPECT_EQ(recorder().delay_total_ms(), 75u);
   EXPECT_EQ(GetBkColor(), 9);
   EXPECT_EQ(GetColor(), 10);
-  Snapshot("backdrop.png");
+  WriteDebugPng("backdrop");
 }
 
 TEST_F(BackdropTest, LaysOutSkyGrassEdgesPoolSunCloudsAndLabel) {

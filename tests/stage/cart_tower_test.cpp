@@ -1,11 +1,11 @@
 // Cart and tower: their shapes, the ramp fill, and the two pushes with what their erases leave.
 #include "stage/stage.h"
-#include "tests/stage/stage_fixture.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
 
-class CartTowerTest : public StageTest {
+class CartTowerTest : public SceneTest {
  protected:
   void PlaceProp(int x, int y, int size) {
     Stage().PropX = static_cast<std::int16_t>(x);
@@ -46,7 +46,7 @@ TEST_F(CartTowerTest, TowerAddsRampAndPlankAsLongAsSizeSays) {
   EXPECT_EQ(Pixel(250, 420), 0);  // the ramp is hollow until filled
   EXPECT_EQ(Pixel(390, 385), 6);  // plank end, six rows
   EXPECT_EQ(Pixel(390, 386), 0);
-  Snapshot("tower_outline.png");
+  WriteDebugPng("tower_outline");
 
   // Size 0: no ramp, and the plank collapses into the body's right column.
   ClearDevice();
@@ -64,7 +64,7 @@ TEST_F(CartTowerTest, FilledTowerFillsExactlyTheRampTriangle) {
   EXPECT_EQ(Pixel(234, 420), 0);
   EXPECT_EQ(Pixel(229, 420), 0);
   EXPECT_EQ(GetColor(), 6);
-  Snapshot("tower.png");
+  WriteDebugPng("tower");
 }
 
 TEST_F(CartTowerTest, PushCartRightMovesBothAndErasesOnGrass) {
@@ -72,7 +72,7 @@ TEST_F(CartTowerTest, PushCartRightMovesBothAndErasesOnGrass) {
   const auto grass = CopyFrame();
   PlaceProp(40, 370, 0);
   PlaceMan(50, 390, 10, 12);
-  StageSampler& sampler = AddSampler(run());
+  FrameSampler& sampler = Sample();
   PushCartRight();
 
   ASSERT_EQ(sampler.samples.size(), 15u);
@@ -84,10 +84,8 @@ TEST_F(CartTowerTest, PushCartRightMovesBothAndErasesOnGrass) {
   }
   EXPECT_EQ(sampler.samples[8].LegB, 18);
   EXPECT_EQ(sampler.samples[9].LegA, 5);
-  EXPECT_EQ(Stage().ManX, 65);
-  EXPECT_EQ(Stage().PropX, 55);
-  EXPECT_EQ(Stage().LegA, 10);
-  EXPECT_EQ(Stage().LegB, 12);
+  EXPECT_EQ(DescribeStage(Stage()),
+            "ManX=65 ManY=390 PropX=55 PropY=370 LegA=10 LegB=12 Step=0 Size=0 Aux=0");
   EXPECT_EQ(GetColor(), 2);
   EXPECT_TRUE(DiffFrames(grass, CopyFrame()).empty());
 }
@@ -99,18 +97,20 @@ TEST_F(CartTowerTest, PushTowerRightLeavesOnlyTheLightGreenRamp) {
   PlaceProp(20, 370, 30);
   PlaceMan(117, 388, 10, 11);
   DrawTowerFilled();
-  StageSampler& sampler = AddSampler(run());
+  FrameSampler& sampler = Sample();
 
   for (int call = 1; call <= 2; ++call) {
     sampler.samples.clear();
     recorder().Clear();
+    StageState want = Stage();
     PushTowerRight();
     ASSERT_EQ(sampler.samples.size(), 15u);
     EXPECT_EQ(recorder().delay_total_ms(), 1350u);
-    EXPECT_EQ(Stage().ManX, 117 + 15 * call);
-    EXPECT_EQ(Stage().PropX, 20 + 15 * call);
-    EXPECT_EQ(Stage().LegA, 3);
-    EXPECT_EQ(Stage().LegB, 18);
+    want.ManX = static_cast<std::int16_t>(117 + 15 * call);
+    want.PropX = static_cast<std::int16_t>(20 + 15 * call);
+    want.LegA = 3;
+    want.LegB = 18;
+    EXPECT_EQ(DescribeStage(Stage()), DescribeStage(want));
     EXPECT_EQ(GetColor(), 2);
 
     // LegB counts down six from its entry value (11, then 18), LegA rises 5 to 10; then LegB
@@ -137,7 +137,7 @@ TEST_F(CartTowerTest, PushTowerRightLeavesOnlyTheLightGreenRamp) {
     }
     EXPECT_EQ(Pixel(px + 20, 420), 10);
     EXPECT_EQ(Pixel(px + 25, 400), 10);
-    if (call == 1) Snapshot("tower_push_after.png");
+    if (call == 1) WriteDebugPng("tower_push_after");
   }
 }
 

@@ -1,12 +1,12 @@
 // Walk and climb cycles: the leg-phase rule, the frame table of a cycle for every routine, what
 // each call leaves, and that a walk over plain ground leaves the ground as it was.
 #include "stage/stage.h"
-#include "tests/stage/stage_fixture.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
 
-class CyclesTest : public StageTest {};
+class CyclesTest : public SceneTest {};
 
 TEST_F(CyclesTest, LegPhaseRuleStepsDownAboveTwoAndUpOtherwise) {
   const int cases[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 2}, {10, 9}, {18, 17}, {255, 254}};
@@ -41,7 +41,7 @@ constexpr Routine kRoutines[] = {
 };
 
 TEST_F(CyclesTest, EveryRoutineDrawsTheCycleTable) {
-  StageSampler& sampler = AddSampler(run());
+  FrameSampler& sampler = Sample();
   for (const Routine& r : kRoutines) {
     sampler.samples.clear();
     ResetStage();
@@ -61,17 +61,19 @@ TEST_F(CyclesTest, EveryRoutineDrawsTheCycleTable) {
       EXPECT_EQ(s.LegB, kCycle[f][2]) << r.name << " frame " << f + 1;
       EXPECT_EQ(s.ms, 20u) << r.name;
     }
-    EXPECT_EQ(Stage().ManX, 100 + 15 * r.dx) << r.name;
-    EXPECT_EQ(Stage().ManY, 200 + 15 * r.dy) << r.name;
-    EXPECT_EQ(Stage().LegA, 10) << r.name;
-    EXPECT_EQ(Stage().LegB, 12) << r.name;
+    StageState want;
+    want.ManX = static_cast<std::int16_t>(100 + 15 * r.dx);
+    want.ManY = static_cast<std::int16_t>(200 + 15 * r.dy);
+    want.LegA = 10;
+    want.LegB = 12;
+    EXPECT_EQ(DescribeStage(Stage()), DescribeStage(want)) << r.name;
     EXPECT_EQ(GetColor(), r.erase) << r.name;
   }
 }
 
 // The show's first cycle starts from the zeroed record: LegA rises from 0 and then alternates.
 TEST_F(CyclesTest, FirstCycleOfTheShowStartsFromZeroLegs) {
-  StageSampler& sampler = AddSampler(run());
+  FrameSampler& sampler = Sample();
   Stage().ManX = -30;
   Stage().ManY = 390;
   WalkRightOnGrass();

@@ -1,11 +1,11 @@
 // Figure poses: the extent of each pose, the leg fields they read, and that they keep no state.
 #include "stage/stage.h"
-#include "tests/stage/stage_fixture.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
 
-class PosesTest : public StageTest {
+class PosesTest : public SceneTest {
  protected:
   void Place(int legA, int legB) {
     Stage().ManX = kX;
@@ -43,7 +43,7 @@ TEST_F(PosesTest, EachPoseCoversItsExtent) {
     EXPECT_EQ(GetColor(), 13) << c.name;
     EXPECT_EQ(Stage().ManX, kX) << c.name;
     EXPECT_EQ(Stage().LegA, c.legA) << c.name;
-    Snapshot(std::string("pose_") + c.name + ".png");
+    WriteDebugPng(std::string("pose_") + c.name);
   }
 }
 

@@ -4,12 +4,12 @@
 #include <map>
 
 #include "stage/stage.h"
-#include "tests/stage/stage_fixture.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {
 namespace {
 
-class TowerRoutineTest : public StageTest {
+class TowerRoutineTest : public SceneTest {
  protected:
   // The backdrop with the filled tower at its fixed place, as EnterTower leaves it.
   void TowerScene() {
@@ -31,22 +31,15 @@ TEST_F(TowerRoutineTest, EnterTowerBringsTheFigureToThePlankEnd) {
   Stage().Aux = 150;
   DrawBackdrop();
   recorder().Clear();
-  StageSampler& sampler = AddSampler(run());
+  FrameSampler& sampler = Sample();
 
   EnterTower();
 
   EXPECT_EQ(recorder().delay_total_ms(), 9250u);
   EXPECT_EQ(recorder().delay_count(), 16u * 15 + 1 + 45 + 1 + 7 * 15);
   const StageState& s = Stage();
-  EXPECT_EQ(s.ManX, 360);
-  EXPECT_EQ(s.ManY, 333);
-  EXPECT_EQ(s.Step, 1);
-  EXPECT_EQ(s.Size, 30);
-  EXPECT_EQ(s.PropX, 230);
-  EXPECT_EQ(s.PropY, 370);
-  EXPECT_EQ(s.LegA, 10);
-  EXPECT_EQ(s.LegB, 12);
-  EXPECT_EQ(s.Aux, 150);
+  EXPECT_EQ(DescribeStage(s),
+            "ManX=360 ManY=333 PropX=230 PropY=370 LegA=10 LegB=12 Step=1 Size=30 Aux=150");
   EXPECT_EQ(GetColor(), 9);
 
   // The walk in ends at ManX 210; the stand on top lasts 500 ms at ManX 255.
@@ -63,14 +56,14 @@ TEST_F(TowerRoutineTest, EnterTowerBringsTheFigureToThePlankEnd) {
   const auto now = CopyFrame();
   PutImage(210, 335, s.SavedImage, NormalPut);
   EXPECT_TRUE(DiffFrames(now, CopyFrame(), /*as_shown=*/true).empty());
-  Snapshot("enter_tower_end.png");
+  WriteDebugPng("enter_tower_end");
 }
 
 TEST_F(TowerRoutineTest, EscapeInEnterTowerStopsBeforeTheRampFill) {
   Stage().Aux = 150;
   DrawBackdrop();
   recorder().Clear();
-  StageSampler& sampler = AddSampler(run());
+  FrameSampler& sampler = Sample();
   run().ScheduleKey(run().show_time(), KeyStroke{27, 0});
   EXPECT_EQ(RunUntilHalt([] { EnterTower(); }), 1);
   EXPECT_EQ(recorder().delay_count(), 0u);
@@ -85,9 +78,7 @@ TEST_F(TowerRoutineTest, EnterTowerChecksEscapeOnce) {
   DrawBackdrop();
   recorder().Clear();
   EXPECT_EQ(RunUntilHalt([] { EnterTower(); }), -1);
-  EXPECT_EQ(std::count_if(recorder().events.begin(), recorder().events.end(),
-                          [](const EventRecord& e) { return e.event == "check"; }),
-            1);
+  EXPECT_EQ(recorder().events_named("check").size(), 1u);
 }
 
 TEST_F(TowerRoutineTest, ClimbRampMakesThreeFlightsAndRestoresTheTower) {
@@ -98,10 +89,8 @@ TEST_F(TowerRoutineTest, ClimbRampMakesThreeFlightsAndRestoresTheTower) {
   Stage().ManY = 390;
   Stage().LegA = 10;
   Stage().Step = 1;
-  StageSampler& sampler = AddSampler(run());
-  sampler.on_frame = [this](std::size_t i) {
-    if (i == 20) Snapshot("climb_frame21.png");
-  };
+  FrameSampler& sampler = Sample();
+  sampler.ShootFrame(20, "climb_frame21");
 
   ClimbRamp();
 
@@ -114,11 +103,8 @@ TEST_F(TowerRoutineTest, ClimbRampMakesThreeFlightsAndRestoresTheTower) {
     EXPECT_EQ(sampler.samples[f].ManY, flight_top[f / 15] - static_cast<int>(f % 15)) << f;
     EXPECT_EQ(sampler.samples[f].ms, 40u);
   }
-  EXPECT_EQ(Stage().ManX, 255);
-  EXPECT_EQ(Stage().ManY, 327);
-  EXPECT_EQ(Stage().Step, 4);
-  EXPECT_EQ(Stage().LegA, 10);
-  EXPECT_EQ(Stage().LegB, 12);
+  EXPECT_EQ(DescribeStage(Stage()),
+            "ManX=255 ManY=327 PropX=230 PropY=370 LegA=10 LegB=12 Step=4 Size=30 Aux=150");
   EXPECT_EQ(GetColor(), 13);
   EXPECT_TRUE(DiffFrames(before, CopyFrame()).empty());
 
@@ -141,10 +127,8 @@ TEST_F(TowerRoutineTest, BounceOnPlankMakesSixEverHigherFasterBounces) {
   Stage().Step = 1;
   Stage().LegA = 10;
   Stage().LegB = 12;
-  StageSampler& sampler = AddSampler(run());
-  sampler.on_frame = [this](std::size_t i) {
-    if (i == 620) Snapshot("bounce.png");
-  };
+  FrameSampler& sampler = Sample();
+  sampler.ShootFrame(620, "bounce");
 
   BounceOnPlank();
 
@@ -165,11 +149,8 @@ TEST_F(TowerRoutineTest, BounceOnPlankMakesSixEverHigherFasterBounces) {
     EXPECT_EQ(top[ms], 360 - 30 * n) << n;
     EXPECT_EQ(top_x[ms], 360 + 5 * (n - 1) + 2) << n;
   }
-  EXPECT_EQ(Stage().ManX, 390);
-  EXPECT_EQ(Stage().ManY, 333);
-  EXPECT_EQ(Stage().Step, 7);
-  EXPECT_EQ(Stage().LegA, 10);
-  EXPECT_EQ(Stage().LegB, 12);
+  EXPECT_EQ(DescribeStage(Stage()),
+            "ManX=390 ManY=333 PropX=230 PropY=370 LegA=10 LegB=12 Step=7 Size=30 Aux=150");
   EXPECT_EQ(GetColor(), 9);
   // Erased in the sky throughout.
   EXPECT_TRUE(DiffFrames(before, CopyFrame(), /*as_shown=*/true).empty());
@@ -203,7 +184,7 @@ TEST_F(TowerRoutineTest, SplatGrowsARedEllipseUnderHeadAndLimb) {
   EXPECT_EQ(Pixel(352, 394), 13);  // top of the head
   EXPECT_EQ(Pixel(353, 420), 13);  // the last limb's end at ManY + 32
   EXPECT_EQ(Pixel(353, 421), 4);
-  Snapshot("splat.png");
+  WriteDebugPng("splat");
 }
 
 }  // namespace

@@ -1,7 +1,15 @@
-// Test support: fresh headless runs and a recorder.
+// Test support: fresh headless runs, a recorder, scratch folders and debug pictures.
 #include "tests/support/test_support.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numeric>
 
 #include "app/compose_run.h"
@@ -27,6 +35,19 @@ void Recorder::Clear() {
 std::uint64_t Recorder::delay_total_ms() const {
   return std::accumulate(delays.begin(), delays.end(), std::uint64_t{0},
                          [](std::uint64_t sum, const DelayRecord& d) { return sum + d.ms; });
+}
+
+std::vector<std::uint64_t> Recorder::delay_ms(std::size_t from) const {
+  std::vector<std::uint64_t> ms;
+  for (std::size_t i = from; i < delays.size(); ++i) ms.push_back(delays[i].ms);
+  return ms;
+}
+
+std::vector<EventRecord> Recorder::events_named(std::string_view event) const {
+  std::vector<EventRecord> named;
+  std::copy_if(events.begin(), events.end(), std::back_inserter(named),
+               [&](const EventRecord& e) { return e.event == event; });
+  return named;
 }
 
 void HeadlessTest::SetUp() {
@@ -76,12 +97,42 @@ std::string HeadlessTest::ConsoleOutput() {
   return text;
 }
 
-void HeadlessTest::WritePng(const std::string& path) {
-  ASSERT_TRUE(WriteScreenPng(path));
+void WriteDebugPng(std::string_view name) {
+  const char* dir = std::getenv("TARVEL_TEST_PNG_DIR");
+  if (dir == nullptr || *dir == '\0') return;
+  const std::string path = std::string(dir) + "/" + std::string(name) + ".png";
+  EXPECT_TRUE(WriteScreenPng(path)) << "cannot write " << path;
 }
 
 std::string ShowBinary() {
   return TARVEL_BINARY;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+ScratchDir::ScratchDir() {
+  char tmpl[] = "/tmp/tarvel-test-XXXXXX";
+  if (::mkdtemp(tmpl) != nullptr) path_ = tmpl;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+InDirectory::InDirectory(const std::string& dir) {
+  char buf[4096];
+  if (::getcwd(buf, sizeof buf) != nullptr) old_ = buf;
+  EXPECT_EQ(::chdir(dir.c_str()), 0) << dir;
+}
+
+InDirectory::~InDirectory() {
+  if (!old_.empty()) {
+    EXPECT_EQ(::chdir(old_.c_str()), 0) << old_;
+  }
 }
 
 }  // namespace tarvel::testing

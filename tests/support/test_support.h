@@ -1,5 +1,6 @@
 // Test support: a fixture that gives each test a fresh headless run (graphics, stage and runtime
-// state reset, console captured) and a recorder of the delays and events the code under test makes.
+// state reset, console captured), a recorder of the delays and events the code under test makes,
+// scratch folders, and the one switch for debug pictures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "music/resident_player.h"
@@ -40,6 +42,10 @@ class Recorder : public RunObserver {
   void Clear();
   std::size_t delay_count() const { return delays.size(); }
   std::uint64_t delay_total_ms() const;
+  // The length of every delay from index `from` on, in order.
+  std::vector<std::uint64_t> delay_ms(std::size_t from = 0) const;
+  // The events of one name, in order.
+  std::vector<EventRecord> events_named(std::string_view event) const;
 
   std::vector<DelayRecord> delays;
   std::vector<EventRecord> events;
@@ -56,8 +62,6 @@ class HeadlessTest : public ::testing::Test {
   int RunUntilHalt(const std::function<void()>& body);
   // Everything written to the text screen so far (flushes the console: call once, at the end).
   std::string ConsoleOutput();
-  // Writes the screen as a palette PNG, for looking at while developing a test.
-  void WritePng(const std::string& path);
   // Colour index of a pixel.
   static int Pixel(int x, int y) { return GetPixel(x, y); }
 
@@ -73,7 +77,40 @@ class HeadlessTest : public ::testing::Test {
   std::FILE* console_file_ = nullptr;
 };
 
+// Writes the screen as <TARVEL_TEST_PNG_DIR>/<name>.png, for looking at while developing a test;
+// does nothing when the variable is unset or empty.
+void WriteDebugPng(std::string_view name);
+
 // Path of the built show binary, for tests that run the whole program.
 std::string ShowBinary();
+
+// The whole content of a file; empty when it can't be read.
+std::string Slurp(const std::string& path);
+
+// A fresh folder under /tmp, removed with everything in it at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Makes a folder the current directory for as long as it lives.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& dir);
+  ~InDirectory();
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::string old_;
+};
 
 }  // namespace tarvel::testing

@@ -1,22 +1,23 @@
 // FlashScreen: the clear, the three 10 ms flashes and the dark grey it settles on.
 #include <vector>
 
-#include "tests/titles/titles_fixture.h"
+#include "tests/support/scene_fixture.h"
 #include "titles/titles.h"
 
 namespace tarvel::testing {
 namespace {
 
-using FlashScreenTest = TitlesTest;
+using FlashScreenTest = SceneTest;
 
 TEST_F(FlashScreenTest, ClearsThenShowsDarkGreyBlackWhiteAndSettlesOnDarkGrey) {
   SetColor(5);
   PutPixel(10, 10, 12);
   std::vector<int> shown;
-  Watch([&](std::uint64_t, std::uint64_t) { shown.push_back(GetBkColor()); });
+  FrameSampler& frames = Sample();
 
   FlashScreen();
 
+  for (const FrameSample& f : frames.samples) shown.push_back(f.bk);
   EXPECT_EQ(shown, (std::vector<int>{8, 0, 15}));
   ASSERT_EQ(recorder().delay_count(), 3u);
   for (const DelayRecord& d : recorder().delays) EXPECT_EQ(d.ms, 10u);

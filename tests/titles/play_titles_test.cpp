@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "record/png_writer.h"
-#include "tests/titles/titles_fixture.h"
+#include "tests/support/scene_fixture.h"
 #include "titles/titles.h"
 
 namespace tarvel::testing {
 namespace {
 
-using PlayTitlesTest = TitlesTest;
+using PlayTitlesTest = SceneTest;
 
 std::size_t CountDelays(const Recorder& r, std::uint64_t ms) {
   return static_cast<std::size_t>(std::count_if(r.delays.begin(), r.delays.end(),
@@ -35,23 +34,19 @@ TEST_F(PlayTitlesTest, CardsArePacedByTheirDelaysAndChecksComeAfterCardsOneToThr
   EXPECT_EQ(run().show_time(), 21090u);
 
   // Card 1 exactly; then the frames of the code glide, the music glide and the two zooms.
-  std::vector<std::uint64_t> card1;
-  for (std::size_t i = 0; i < 8; ++i) card1.push_back(delays[i].ms);
-  EXPECT_EQ(card1, (std::vector<std::uint64_t>{10, 10, 10, 100, 100, 100, 100, 5000}));
+  const std::vector<std::uint64_t> waits = recorder().delay_ms();
+  ASSERT_GE(waits.size(), 8u);
+  EXPECT_EQ(std::vector<std::uint64_t>(waits.begin(), waits.begin() + 8),
+            (std::vector<std::uint64_t>{10, 10, 10, 100, 100, 100, 100, 5000}));
   EXPECT_EQ(CountDelays(recorder(), 6), 255u);
   EXPECT_EQ(CountDelays(recorder(), 4), 360u);
   EXPECT_EQ(CountDelays(recorder(), 50), 12u);
 
   std::vector<std::uint64_t> checks;
-  for (const EventRecord& e : recorder().events) {
-    if (e.event == "check") checks.push_back(e.t_ms);
-  }
+  for (const EventRecord& e : recorder().events_named("check")) checks.push_back(e.t_ms);
   EXPECT_EQ(checks, (std::vector<std::uint64_t>{5430, 9460, 15320}));
 
-  EXPECT_EQ(Stage().PropX, 7);
-  EXPECT_EQ(Stage().PropY, 331);
-  EXPECT_EQ(Stage().Size, 5);
-  EXPECT_EQ(Stage().Aux, 0);
+  EXPECT_EQ(DescribeStage(Stage()), StageLeftBy("PlayTitles"));
   EXPECT_EQ(GetColor(), 7);
   EXPECT_EQ(GetBkColor(), 8);
 }
@@ -64,7 +59,7 @@ struct EscapeCase {
   std::uint64_t ends_at;
 };
 
-class PlayTitlesEscapeTest : public TitlesTest, public ::testing::WithParamInterface<EscapeCase> {};
+class PlayTitlesEscapeTest : public SceneTest, public ::testing::WithParamInterface<EscapeCase> {};
 
 TEST_P(PlayTitlesEscapeTest, KeysAreActedOnOnlyAtTheNextCheck) {
   const EscapeCase& c = GetParam();
@@ -91,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlayTitlesTest, GlidesRunFromTheirStartsToTheFinalTexts) {
   PixelSet code_first, code_last, music_first, music_last;
   std::size_t code_frames = 0, music_frames = 0;
-  Watch([&](std::uint64_t, std::uint64_t ms) {
+  FrameSampler& frames = Sample();
+  frames.on_frame = [&](std::size_t i) {
+    const std::uint64_t ms = frames.samples[i].ms;
     if (ms == 6 && code_frames++ == 0) code_first = ScreenPixelsOf(4);
     if (ms == 6 && code_frames == 255) code_last = ScreenPixelsOf(4);
     if (ms == 4 && music_frames++ == 0) music_first = ScreenPixelsOf(1);
@@ -101,7 +98,7 @@ TEST_F(PlayTitlesTest, GlidesRunFromTheirStartsToTheFinalTexts) {
       EXPECT_EQ(ScreenPixelsOf(12), code_last);
       code_last.clear();
     }
-  });
+  };
   ASSERT_EQ(RunUntilHalt(PlayTitles), -1);
 
   ASSERT_FALSE(code_first.empty());
@@ -118,16 +115,15 @@ TEST_F(PlayTitlesTest, GlidesRunFromTheirStartsToTheFinalTexts) {
   EXPECT_TRUE(ScreenPixelsOf(1).empty());
 }
 
-// The picture at the end of each card, written out as a PNG for looking at, and its facts.
+// The picture at the end of each card (a debug picture each), and its facts.
 TEST_F(PlayTitlesTest, EachCardEndsOnItsPicture) {
-  std::vector<std::vector<std::uint8_t>> ends;
-  Watch([&](std::uint64_t, std::uint64_t ms) {
-    if (ms < 4000) return;
-    ends.push_back(CopyScreen());
-    const std::string path =
-        ::testing::TempDir() + "titles_card_" + std::to_string(ends.size()) + ".png";
-    EXPECT_TRUE(WriteScreenPng(path)) << path;
-  });
+  std::vector<Frame> ends;
+  FrameSampler& frames = Sample();
+  frames.on_frame = [&](std::size_t i) {
+    if (frames.samples[i].ms < 4000) return;
+    ends.push_back(CopyFrame());
+    WriteDebugPng("titles_card_" + std::to_string(ends.size()));
+  };
   ASSERT_EQ(RunUntilHalt(PlayTitles), -1);
   ASSERT_EQ(ends.size(), 4u);
   auto present = [&](std::size_t card, int k) { return !PixelsOf(ends[card], k).empty(); };

@@ -2,29 +2,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/titles/titles_fixture.h"
+#include "tests/support/scene_fixture.h"
 #include "titles/titles.h"
 
 namespace tarvel::testing {
 namespace {
 
-using SignatureTest = TitlesTest;
-
-struct Box {
-  int x1 = 1 << 20, y1 = 1 << 20, x2 = -(1 << 20), y2 = -(1 << 20);
-  bool operator==(const Box&) const = default;
-};
-
-Box BoundsOf(const PixelSet& pixels) {
-  Box b;
-  for (auto [x, y] : pixels) {
-    b.x1 = std::min(b.x1, x);
-    b.y1 = std::min(b.y1, y);
-    b.x2 = std::max(b.x2, x);
-    b.y2 = std::max(b.y2, y);
-  }
-  return b;
-}
+using SignatureTest = SceneTest;
 
 void PlaceMark(int x, int y, int size) {
   Stage().PropX = static_cast<std::int16_t>(x);
@@ -107,7 +91,7 @@ TEST_F(SignatureTest, FullSizeMarkPastTheRightEdgeIsClippedWithoutWrapping) {
   SetColor(7);
   DrawSignature();
   const PixelSet inked = ScreenPixelsOf(7);
-  EXPECT_EQ(BoundsOf(inked), (Box{55, 180, 639, 330}));
+  EXPECT_EQ(BoxOf(inked), (Box{55, 180, 639, 330}));
   EXPECT_TRUE(inked.count({639, 230}) + inked.count({639, 330}) > 0);
   EXPECT_EQ(inked.size() + ScreenPixelsOf(0).size(), kScreenPixels);
 }
@@ -116,30 +100,28 @@ TEST_F(SignatureTest, FullSizeMarkPastTheRightEdgeIsClippedWithoutWrapping) {
 // upwards while their left end moves left; the last one is clipped at x = 639.
 TEST_F(SignatureTest, ZoomDrawsSixGrowingFramesThenSettlesLightGreyOnGreen) {
   std::vector<Box> frames;
-  std::vector<std::uint64_t> pauses;
-  Watch([&](std::uint64_t, std::uint64_t ms) {
-    pauses.push_back(ms);
-    if (ms == 50) frames.push_back(BoundsOf(ScreenPixelsOf(10)));
-  });
+  FrameSampler& sampler = Sample();
+  sampler.on_frame = [&](std::size_t i) {
+    if (sampler.samples[i].ms == 50) frames.push_back(BoxOf(10));
+  };
 
   ZoomSignature();
 
-  EXPECT_EQ(pauses, (std::vector<std::uint64_t>{50, 50, 50, 50, 50, 50, 4000}));
+  EXPECT_EQ(recorder().delay_ms(), (std::vector<std::uint64_t>{50, 50, 50, 50, 50, 50, 4000}));
   ASSERT_EQ(frames.size(), 6u);
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(frames[k], (Box{305 - 50 * k, 330 - 30 * k, std::min(639, 305 + 75 * k), 330}))
         << "frame " << k;
   }
-  EXPECT_EQ(Stage().PropX, 7);
-  EXPECT_EQ(Stage().PropY, 331);
-  EXPECT_EQ(Stage().Size, 5);
+  EXPECT_EQ(DescribeStage(Stage()),
+            "ManX=0 ManY=0 PropX=7 PropY=331 LegA=0 LegB=0 Step=0 Size=5 Aux=0");
   EXPECT_EQ(GetColor(), 7);
 
   // The light grey mark lies 2 right and 1 below the green one, which stays as its edge.
   const PixelSet grey = ScreenPixelsOf(7);
   const PixelSet green = ScreenPixelsOf(10);
-  EXPECT_EQ(BoundsOf(grey), (Box{7, 181, 632, 331}));
-  EXPECT_EQ(BoundsOf(green), (Box{5, 180, 630, 330}));
+  EXPECT_EQ(BoxOf(grey), (Box{7, 181, 632, 331}));
+  EXPECT_EQ(BoxOf(green), (Box{5, 180, 630, 330}));
   std::size_t edged = 0;
   for (auto [x, y] : grey) edged += green.count({x - 2, y - 1});
   EXPECT_GT(edged, grey.size() / 2);

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "platform/graphics/graphics.h"
+#include "tests/support/frame_sampler.h"
 
 namespace tarvel::testing {
 
 // A copy of the framebuffer's indices.
-using Canvas = std::vector<std::uint8_t>;
+using Canvas = Frame;
 
 struct GraphicsFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -39,11 +40,10 @@ class GraphicsTest : public ::testing::Test {
     ResetGraphics();
   }
 
-  static Canvas Screen() { return {FramePixels(), FramePixels() + kScreenPixels}; }
+  static Canvas Screen() { return CopyFrame(); }
+  // Pixels of that colour on the whole screen.
   static int CountColour(int colour) {
-    int n = 0;
-    for (std::size_t i = 0; i < kScreenPixels; ++i) n += FramePixels()[i] == colour;
-    return n;
+    return testing::CountColour(0, 0, kScreenWidth - 1, kScreenHeight - 1, colour);
   }
 };
 

@@ -1,7 +1,6 @@
 // Tests of the text services: the stroked font 9 against the show's layout, its blob and
 // registration, and the clipping and scaling of the 8x8 font 0.
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,57 +8,25 @@
 #include "platform/graphics/font8x8.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/graphics_internal.h"
-#include "record/png_writer.h"
-#include "tests/support/test_support.h"
+#include "tests/support/scene_fixture.h"
 
 namespace tarvel {
 namespace {
 
-struct InkBox {
-  int min_x = kScreenWidth, min_y = kScreenHeight, max_x = -1, max_y = -1;
-  bool empty() const { return max_x < 0; }
-};
+using testing::Box;
+using testing::BoxOf;
+using testing::CopyFrame;
+using testing::WriteDebugPng;
 
-// Bounding box of every pixel of the given colour.
-InkBox FindInk(int colour) {
-  InkBox box;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      if (GetPixel(x, y) != colour) continue;
-      box.min_x = std::min(box.min_x, x);
-      box.max_x = std::max(box.max_x, x);
-      box.min_y = std::min(box.min_y, y);
-      box.max_y = std::max(box.max_y, y);
-    }
-  }
-  return box;
-}
-
-std::vector<std::uint8_t> Screen() {
-  return {FramePixels(), FramePixels() + kScreenPixels};
-}
-
-// Writes a snapshot when TARVEL_SNAPSHOT_DIR names a folder, for looking at the lettering.
-void MaybeSnapshot(const std::string& name) {
-  if (const char* dir = std::getenv("TARVEL_SNAPSHOT_DIR")) {
-    EXPECT_TRUE(WriteScreenPng(std::string(dir) + "/" + name));
-  }
-}
-
-class TextTest : public testing::HeadlessTest {
+class TextTest : public testing::SceneTest {
  protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    OpenGraphics();
-  }
-
   // Ink box of one text drawn alone on a cleared screen.
-  static InkBox InkOf(int font, int size, int x, int y, const std::string& text) {
+  static Box InkOf(int font, int size, int x, int y, const std::string& text) {
     ClearDevice();
     SetTextStyle(font, HorizDir, size);
     SetColor(15);
     OutTextXY(x, y, text);
-    return FindInk(15);
+    return BoxOf(15);
   }
 };
 
@@ -82,12 +49,12 @@ TEST_F(TextTest, StrokedTextsFitTheShowsLayout) {
   };
   for (const Placement& c : cases) {
     SCOPED_TRACE(c.text);
-    const InkBox ink = InkOf(EuroFont, c.size, c.x, c.y, c.text);
+    const Box ink = InkOf(EuroFont, c.size, c.x, c.y, c.text);
     ASSERT_FALSE(ink.empty());
-    EXPECT_LT(ink.max_x, c.right_limit);
+    EXPECT_LT(ink.x2, c.right_limit);
     EXPECT_LE(c.x + TextWidth(c.text), c.right_limit);
-    EXPECT_GE(ink.min_x, c.x);
-    EXPECT_GE(ink.min_y, c.y);
+    EXPECT_GE(ink.x1, c.x);
+    EXPECT_GE(ink.y1, c.y);
   }
 }
 
@@ -98,11 +65,11 @@ TEST_F(TextTest, GreetingsFitTheBandAtSizeOne) {
                          "Jumping Quokkas gyp"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
-    const InkBox ink = InkOf(EuroFont, 1, 10, 340, text);
+    const Box ink = InkOf(EuroFont, 1, 10, 340, text);
     EXPECT_LT(TextWidth(text), 297);
-    EXPECT_LT(ink.max_x - 10, 297);
-    EXPECT_GE(ink.min_y, 340);
-    EXPECT_LE(ink.max_y, 380);
+    EXPECT_LT(ink.x2 - 10, 297);
+    EXPECT_GE(ink.y1, 340);
+    EXPECT_LE(ink.y2, 380);
   }
 }
 
@@ -114,11 +81,11 @@ TEST_F(TextTest, CapitalsAndDescendersHaveTheirHeightsAtEachSize) {
   for (const Case c :
        {Case{1, 27, 6}, Case{4, 45, 10}, Case{5, 60, 13}, Case{6, 75, 16}, Case{8, 112, 25}}) {
     SCOPED_TRACE(c.size);
-    const InkBox cap = InkOf(EuroFont, c.size, 100, 100, "H");
-    EXPECT_EQ(cap.min_y, 100);
-    EXPECT_EQ(cap.max_y, 100 + c.cap);
-    const InkBox low = InkOf(EuroFont, c.size, 100, 100, "p");
-    EXPECT_EQ(low.max_y, 100 + c.cap + c.descender);
+    const Box cap = InkOf(EuroFont, c.size, 100, 100, "H");
+    EXPECT_EQ(cap.y1, 100);
+    EXPECT_EQ(cap.y2, 100 + c.cap);
+    const Box low = InkOf(EuroFont, c.size, 100, 100, "p");
+    EXPECT_EQ(low.y2, 100 + c.cap + c.descender);
   }
   // Size 0 draws like size 1.
   SetTextStyle(EuroFont, HorizDir, 0);
@@ -141,7 +108,7 @@ TEST_F(TextTest, RedrawingInAnotherColourCoversTheText) {
     SetColor(8);
     OutTextXY(x, y, "CodE");
     OutTextXY(x + 1, y + 1, "CodE:");
-    EXPECT_TRUE(FindInk(4).empty());
+    EXPECT_TRUE(BoxOf(4).empty());
   }
 }
 
@@ -150,7 +117,7 @@ TEST_F(TextTest, StrokedTextClipsLikeLinesAndIgnoresLineStyle) {
   SetColor(15);
   ClearDevice();
   OutTextXY(300, 100, "Tarvel");
-  const std::vector<std::uint8_t> whole = Screen();
+  const testing::Frame whole = CopyFrame();
 
   // Moved 340 px left, the on-screen part is the same picture shifted.
   ClearDevice();
@@ -166,7 +133,7 @@ TEST_F(TextTest, StrokedTextClipsLikeLinesAndIgnoresLineStyle) {
   SetLineStyle(DashedLn, 0, ThickWidth);
   OutTextXY(300, 100, "Tarvel");
   SetLineStyle(SolidLn, 0, NormWidth);
-  EXPECT_EQ(Screen(), whole);
+  EXPECT_EQ(CopyFrame(), whole);
 }
 
 // --- Registration ----------------------------------------------------------------------------
@@ -253,11 +220,11 @@ TEST_F(TextTest, BitmapSizeZeroDrawsLikeSizeOne) {
   SetTextStyle(DefaultFont, HorizDir, 1);
   OutTextXY(450, 20, "Informacje dla lamer\xA2w");
   const int width1 = TextWidth("Informacje");
-  const std::vector<std::uint8_t> size1 = Screen();
+  const testing::Frame size1 = CopyFrame();
   ClearDevice();
   SetTextStyle(DefaultFont, HorizDir, 0);
   OutTextXY(450, 20, "Informacje dla lamer\xA2w");
-  EXPECT_EQ(Screen(), size1);
+  EXPECT_EQ(CopyFrame(), size1);
   EXPECT_EQ(TextWidth("Informacje"), width1);
   EXPECT_EQ(width1, 80);
 }
@@ -276,7 +243,7 @@ TEST_F(TextTest, BitmapCharactersNotWhollyOnScreenAreLeftOut) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
     ClearDevice();
     OutTextXY(c.x, c.y, "M");
-    EXPECT_EQ(FindInk(15).empty(), !c.drawn);
+    EXPECT_EQ(BoxOf(15).empty(), !c.drawn);
   }
 
   // Cut at the left edge: the first character is dropped whole, the next one drawn whole.
@@ -306,7 +273,7 @@ TEST_F(TextTest, ShowTextsSnapshot) {
   OutTextXY(11, 440, "ABCDEFGHIJKLMNOPQRSTUVWXYZ .,:;()-+=*/'\"#$%&");
   SetTextStyle(DefaultFont, HorizDir, 1);
   OutTextXY(450, 20, "Informacje dla lamer\xA2w");
-  MaybeSnapshot("text_card1.png");
+  WriteDebugPng("text_card1");
 
   ClearDevice();
   SetTextStyle(EuroFont, HorizDir, 8);
@@ -325,7 +292,7 @@ TEST_F(TextTest, ShowTextsSnapshot) {
   SetColor(9);
   OutTextXY(335, 400 - 65, "MusiC");
   OutTextXY(336, 400 - 64, "MusiC:");
-  MaybeSnapshot("text_card2.png");
+  WriteDebugPng("text_card2");
 
   ClearDevice();
   SetBkColor(9);
@@ -338,8 +305,8 @@ TEST_F(TextTest, ShowTextsSnapshot) {
   OutTextXY(580, 206, "X");
   for (int d = 0; d < 8; ++d)
     OutTextXY(40 + 50 * d, 300, std::string(1, static_cast<char>('0' + d)));
-  MaybeSnapshot("text_day.png");
-  EXPECT_FALSE(FindInk(4).empty());
+  WriteDebugPng("text_day");
+  EXPECT_FALSE(BoxOf(4).empty());
 }
 
 }  // namespace

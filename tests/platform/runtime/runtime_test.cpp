@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "machines/posix/run_program.h"
 #include "tests/support/test_support.h"
@@ -89,29 +90,19 @@ class ExecTest : public RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    char tmpl[] = "/tmp/tarvel-exec-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    char cwd[4096];
-    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-    old_cwd_ = cwd;
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    ASSERT_FALSE(dir_.path().empty());
+    here_ = std::make_unique<InDirectory>(dir_.path());
   }
   void TearDown() override {
-    ASSERT_EQ(::chdir(old_cwd_.c_str()), 0);
-    std::system(("rm -rf " + dir_).c_str());
+    here_.reset();
     RuntimeTest::TearDown();
   }
   void WriteScript(const std::string& name, const std::string& body) {
     std::ofstream(name) << "#!/bin/sh\n" << body;
     ::chmod(name.c_str(), 0755);
   }
-  static std::string Slurp(const std::string& name) {
-    std::ifstream in(name);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string dir_;
-  std::string old_cwd_;
+  ScratchDir dir_;
+  std::unique_ptr<InDirectory> here_;
 };
 
 TEST_F(ExecTest, RunsTheProgramHereWithLiteralArguments) {
