@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     auto progress = ::isatty(STDERR_FILENO) == 1
                         ? std::make_unique<ProgressBar>(stderr, kWholeShowMs)
                         : nullptr;
-    auto video = std::make_unique<VideoRecorder>(o.record.path, o.record.fps, std::move(encoder),
-                                                 player, std::move(progress));
+    auto video = std::make_unique<VideoRecorder>(o.record.path, o.record.fps, o.display,
+                                                 std::move(encoder), player, std::move(progress));
     recorder = video.get();
     run.AddObserver(std::move(video));
   }

@@ -74,6 +74,8 @@ const char* UsageText() {
          "  --keys T:KEY,...      type KEY at show time T (ms); KEY is esc, enter, space, tab,\n"
          "                        backspace, a-z, 0-9, f1-f12, up, down, left, right, home, end,\n"
          "                        pgup, pgdn, ins, del, or a key code of two or more digits\n"
+         "  --display scan|frame  what the window and the recording show: the raster scan of a\n"
+         "                        60 Hz monitor (default), or each state of the screen whole\n"
          "  --record FILE         record the show as a video (.mkv, .mp4 or .webm), headless\n"
          "  --lossless            record with a lossless codec (FFV1 and FLAC in .mkv)\n"
          "  --fps N               frames per second of the recording (1-240; default 60)\n"
@@ -120,6 +122,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       if (!value(v) || !ParseUnsigned(v, n) || n < 1 || n > 16)
         return fail("--scale must be a whole number from 1 to 16");
       o.window.scale = static_cast<int>(n);
+    } else if (a == "--display") {
+      if (!value(v) || (v != "scan" && v != "frame"))
+        return fail("--display must be scan or frame");
+      o.display = v == "scan" ? DisplayRule::kScan : DisplayRule::kFrame;
     } else if (a == "--trace") {
       if (!value(v) || v.empty()) return fail("--trace needs a file name");
       o.trace_path = v;

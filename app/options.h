@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "display/display_rule.h"
 #include "machines/window/window_machine.h"
 #include "platform/runtime/machine.h"
 #include "record/video_encoder.h"
@@ -23,6 +24,7 @@ struct Options {
   bool version = false;
   bool headless = false;
   WindowOptions window;
+  DisplayRule display = DisplayRule::kScan;  // for the window and the recording
   std::string trace_path;
   std::optional<std::string> snapshot_dir;
   std::vector<std::uint64_t> snapshot_at;

@@ -1,16 +1,20 @@
 // Frames and sound for the video file, stepped by the run's screen spans and execs.
 #include "record/video_recorder.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/graphics/graphics.h"
 
 namespace tarvel {
 
-VideoRecorder::VideoRecorder(std::string path, int fps, std::unique_ptr<VideoEncoder> encoder,
-                             ShowTimeSound& sound, std::unique_ptr<ProgressBar> progress)
+VideoRecorder::VideoRecorder(std::string path, int fps, DisplayRule rule,
+                             std::unique_ptr<VideoEncoder> encoder, ShowTimeSound& sound,
+                             std::unique_ptr<ProgressBar> progress)
     : path_(std::move(path)),
       fps_(fps),
+      rule_(rule),
       encoder_(std::move(encoder)),
       sound_source_(sound),
       progress_(std::move(progress)),
@@ -25,6 +29,18 @@ void VideoRecorder::OnEvent(std::uint64_t t_ms, std::string_view event, std::str
 void VideoRecorder::OnScreenSpan(std::uint64_t begin_ms, std::uint64_t end_ms, std::string_view) {
   if (!encoder_) return;
   if (!encoder_->begun()) Begin();
+  if (rule_ == DisplayRule::kFrame) {
+    FrameRuleSpan(begin_ms, end_ms);
+  } else if (encoder_) {
+    span_end_ms_ = end_ms;
+    composer_.Span(begin_ms, end_ms, FramePixels(), GetBkColor(), *this);
+  }
+  // Nothing changes the music before the next exec, which comes after this span.
+  SoundUntil(end_ms);
+  if (progress_) progress_->Update(end_ms);
+}
+
+void VideoRecorder::FrameRuleSpan(std::uint64_t begin_ms, std::uint64_t end_ms) {
   const std::uint64_t count = FirstFrameAt(end_ms, fps_) - FirstFrameAt(begin_ms, fps_);
   if (count > 0 && encoder_) {
     if (FrameGeneration() != generation_) {
@@ -36,15 +52,46 @@ void VideoRecorder::OnScreenSpan(std::uint64_t begin_ms, std::uint64_t end_ms, s
     std::string why;
     if (!encoder_->AddFrames(count, why)) return Fail(why);
   }
-  // Nothing changes the music before the next exec, which comes after this span.
-  SoundUntil(end_ms);
-  if (progress_) progress_->Update(end_ms);
+}
+
+std::uint64_t VideoRecorder::FirstFrameOfRefresh(std::uint64_t refresh) const {
+  return (refresh * static_cast<std::uint64_t>(fps_) + kRefreshHz - 1) / kRefreshHz;
+}
+
+void VideoRecorder::WriteFrames(std::uint64_t count) {
+  if (count == 0 || !encoder_) return;
+  std::string why;
+  if (!encoder_->AddFrames(count, why)) return Fail(why);
+  frames_written_ += count;
+}
+
+void VideoRecorder::OnRefreshes(std::uint64_t first, std::uint64_t count,
+                                const std::uint8_t* picture) {
+  // The frames still owed to the refresh before: every one of them comes before this refresh.
+  WriteFrames(std::exchange(frames_owed_, 0));
+  const std::uint64_t from = std::max(FirstFrameOfRefresh(first), frames_written_);
+  const std::uint64_t to = FirstFrameOfRefresh(first + count);
+  if (to <= from || !encoder_) return;  // below 60 fps some refreshes show in no frame
+  const std::span<const PicturePlane> planes = encoder_->Picture();
+  if (planes.empty()) return Fail("out of memory");
+  converter_.Convert(picture, DisplayedIndexPalette(), planes);
+  // A frame at or after the end of the span waits: the show may end before its time comes.
+  const std::uint64_t now = std::clamp(FirstFrameAt(span_end_ms_, fps_), from, to);
+  WriteFrames(now - from);
+  frames_owed_ = to - now;
 }
 
 void VideoRecorder::OnFinish() {
   if (progress_) progress_->Clear();
   if (!encoder_) return;
   if (!encoder_->begun()) Begin();  // a run that ended before its first frame
+  if (rule_ == DisplayRule::kScan && encoder_) {
+    // The refresh under way is drawn out from the last screen; frames end where the show did.
+    composer_.Finish(FramePixels(), GetBkColor(), *this);
+    const std::uint64_t last = FirstFrameAt(span_end_ms_, fps_);
+    WriteFrames(std::min(frames_owed_, last > frames_written_ ? last - frames_written_ : 0));
+    frames_owed_ = 0;
+  }
   std::string why;
   if (encoder_ && !encoder_->Finish(why)) return Fail(why);
   encoder_.reset();

@@ -1,6 +1,6 @@
 // The video recorder: an observer of the run that turns its screen spans into frames at a
-// constant rate and the music into sound in step with show time. Frame k shows the screen at show
-// time k / fps by the frame rule (display/frame_rule.h).
+// constant rate and the music into sound in step with show time. Frame k shows what the screen
+// showed at show time k / fps, by the raster-scan rule or by the frame rule.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "display/display_rule.h"
 #include "display/frame_rule.h"
+#include "display/scan_composer.h"
 #include "platform/runtime/audio.h"
 #include "platform/runtime/run.h"
 #include "record/progress_bar.h"
@@ -17,10 +19,10 @@
 
 namespace tarvel {
 
-class VideoRecorder : public RunObserver {
+class VideoRecorder : public RunObserver, private RefreshSink {
  public:
   // Sound is taken from sound, offline, when it plays at the first frame. progress may be null.
-  VideoRecorder(std::string path, int fps, std::unique_ptr<VideoEncoder> encoder,
+  VideoRecorder(std::string path, int fps, DisplayRule rule, std::unique_ptr<VideoEncoder> encoder,
                 ShowTimeSound& sound, std::unique_ptr<ProgressBar> progress);
 
   void OnEvent(std::uint64_t t_ms, std::string_view event, std::string_view arg,
@@ -33,17 +35,29 @@ class VideoRecorder : public RunObserver {
 
  private:
   void Begin();
+  void FrameRuleSpan(std::uint64_t begin_ms, std::uint64_t end_ms);
+  // The scan rule: frame k shows refresh k * 60 / fps (rounded down), the one the beam draws
+  // during the period that holds k / fps.
+  void OnRefreshes(std::uint64_t first, std::uint64_t count, const std::uint8_t* picture) override;
+  std::uint64_t FirstFrameOfRefresh(std::uint64_t refresh) const;
+  // Writes up to count more frames of the picture last converted.
+  void WriteFrames(std::uint64_t count);
   void SoundUntil(std::uint64_t t_ms);
   void Fail(const std::string& why);
 
   std::string path_;
   int fps_;
+  DisplayRule rule_;
   std::unique_ptr<VideoEncoder> encoder_;  // null once finished or failed
   ShowTimeSound& sound_source_;
   std::unique_ptr<ProgressBar> progress_;
   PictureConverter converter_;
   bool with_sound_ = false;
   std::uint64_t generation_ = ~std::uint64_t{0};  // of the screen last converted; none yet
+  ScanComposer composer_;
+  std::uint64_t span_end_ms_ = 0;     // of the last span: no frame at or after it is written yet
+  std::uint64_t frames_written_ = 0;  // scan rule: frames 0 .. frames_written_ - 1
+  std::uint64_t frames_owed_ = 0;     // frames of the last refresh past span_end_ms_
   std::uint64_t sound_until_ms_ = 0;
   std::vector<float> sound_;
   bool failed_ = false;
