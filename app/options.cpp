@@ -67,6 +67,9 @@ const char* UsageText() {
          "  --speed X             play X times faster than real time (window; default 1)\n"
          "  --scale N             window scale factor (default: the largest that fits)\n"
          "  --fullscreen          start in full screen (F11 or Alt+Enter toggles)\n"
+         "  --fit integer|fill    window: whole factors only, or fill it (4:3, sharp); default\n"
+         "                        integer at the window's own size, fill in full screen or "
+         "resized\n"
          "  --window-stats        at the end, print the frames presented and their rate\n"
          "  --trace FILE          write one tab-separated line per event\n"
          "  --snapshot-dir DIR    write a PNG of the screen when each scene ends\n"
@@ -122,6 +125,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       if (!value(v) || !ParseUnsigned(v, n) || n < 1 || n > 16)
         return fail("--scale must be a whole number from 1 to 16");
       o.window.scale = static_cast<int>(n);
+    } else if (a == "--fit") {
+      if (!value(v) || (v != "integer" && v != "fill"))
+        return fail("--fit must be integer or fill");
+      o.window.fit = v == "integer" ? Fit::kInteger : Fit::kFill;
     } else if (a == "--display") {
       if (!value(v) || (v != "scan" && v != "frame"))
         return fail("--display must be scan or frame");
@@ -174,6 +181,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   }
   if (record_tuned && o.record.path.empty())
     return fail("--lossless, --fps and --record-scale go with --record");
+  o.window.display = o.display;
   // A recording runs on the virtual clock.
   if (!o.record.path.empty()) o.headless = true;
   return r;

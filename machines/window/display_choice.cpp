@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -53,15 +54,22 @@ bool OnSoftwareOpenGl(const SDL_RendererInfo& info) {
   return false;
 }
 
+// The scale asked for, or the largest whole factor whose window fits the desktop's usable area.
+// A window never opens larger than that area: a larger --scale is clamped, with one line.
 int WindowScale(const WindowOptions& options) {
-  if (options.scale > 0) return options.scale;
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0 && SDL_GetDisplayBounds(0, &usable) != 0) {
-    return 1;
+    return options.scale > 0 ? options.scale : 1;
   }
-  int scale = std::min((usable.w - kDecorationWidth) / kScreenWidth,
-                       (usable.h - kDecorationHeight) / kScreenHeight);
-  return std::max(scale, 1);
+  const int fits = std::max(1, std::min((usable.w - kDecorationWidth) / kScreenWidth,
+                                        (usable.h - kDecorationHeight) / kScreenHeight));
+  if (options.scale <= 0) return fits;
+  if (options.fullscreen || options.scale <= fits) return options.scale;
+  std::fprintf(stderr,
+               "tarvel: --scale %d does not fit the desktop (%dx%d usable); using --scale %d\n",
+               options.scale, usable.w, usable.h, fits);
+  std::fflush(stderr);
+  return fits;
 }
 
 // Presents through display.renderer from now on.
@@ -117,6 +125,8 @@ bool OpenDisplay(const WindowOptions& options, Display& display) {
   display.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     kScreenWidth * scale, kScreenHeight * scale, flags);
   if (display.window == nullptr) return false;
+  display.opened_w = kScreenWidth * scale;
+  display.opened_h = kScreenHeight * scale;
   SDL_SetWindowMinimumSize(display.window, kScreenWidth / 2, kScreenHeight / 2);
   if (!ChooseRenderer(display)) {
     std::string cause = SDL_GetError();

@@ -27,6 +27,8 @@ struct Display {
   SDL_Texture* texture = nullptr;  // the screen in window colours, for the renderer to scale
   bool vsync = false;              // presents through the renderer wait for the display's blank
   Nanos refresh_period = kDefaultRefreshPeriod;  // of the display the window opened on
+  int opened_w = 0;  // the window's size as it opened (the chosen scale)
+  int opened_h = 0;
 };
 
 // Opens the window at the options' scale (or the largest that fits the desktop), chooses the way

@@ -66,4 +66,9 @@ void Pacer::ScreenOpened() {
   next_pump_ = 0;
 }
 
+std::uint64_t Pacer::ShowTimeAt(Nanos now) const {
+  if (!anchored_ || now <= anchor_) return 0;
+  return static_cast<std::uint64_t>(static_cast<double>(now - anchor_) * speed_ / 1e3);
+}
+
 }  // namespace tarvel

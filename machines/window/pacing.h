@@ -33,6 +33,8 @@ class Pacer {
   // Wall time that show_ms of show time takes at the chosen speed.
   Nanos WallSpan(std::uint64_t show_ms) const;
   bool anchored() const { return anchored_; }
+  // The show time (in microseconds) that the clock's now stands for; 0 before the anchor.
+  std::uint64_t ShowTimeAt(Nanos now) const;
   // Where show time show_ms falls on the clock; only once anchored.
   Nanos DeadlineOf(std::uint64_t show_ms) const { return anchor_ + WallSpan(show_ms); }
   // When now is more than kStallLimit past the deadline of show_ms, moves the anchor so that

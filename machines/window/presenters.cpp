@@ -1,6 +1,5 @@
 // The renderer and window-surface presenters, and what they share: the palette in window pixels
-// and the rectangle changed since the last present. Depends on SDL2 video, the graphics services'
-// framebuffer and display/scaling.h.
+// and the rectangle changed since the last present. Depends on SDL2 video and display/.
 #include "machines/window/presenters.h"
 
 #include <cstring>
@@ -10,17 +9,29 @@
 namespace tarvel {
 namespace {
 
+constexpr int kArgbPitch = kScreenWidth * static_cast<int>(sizeof(std::uint32_t));
+
 class RendererPresenter final : public Presenter {
  public:
   RendererPresenter(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
       : Presenter(window), renderer_(renderer), texture_(texture) {}
+  ~RendererPresenter() override {
+    if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
+  }
 
  private:
-  Shown Paint() override;
+  Shown Paint(const std::uint8_t* picture, Fit fit) override;
+  // The filtered picture: the changed part scaled into scaled_pixels_ and the texture.
+  bool UpdateScaled(const std::uint8_t* picture, const Placement& place, const PixelRect& box,
+                    bool everything);
 
   SDL_Renderer* const renderer_;
-  SDL_Texture* const texture_;
+  SDL_Texture* const texture_;  // 640x480, for whole factors
   std::vector<std::uint32_t> argb_ = std::vector<std::uint32_t>(kScreenPixels);
+  SDL_Texture* scaled_ = nullptr;  // the picture's size, for the filters
+  int scaled_w_ = 0;
+  int scaled_h_ = 0;
+  std::vector<std::uint32_t> scaled_pixels_;
 };
 
 class SurfacePresenter final : public Presenter {
@@ -33,8 +44,8 @@ class SurfacePresenter final : public Presenter {
   }
 
  private:
-  Shown Paint() override;
-  Shown PaintSurface();
+  Shown Paint(const std::uint8_t* picture, Fit fit) override;
+  Shown PaintSurface(const std::uint8_t* picture, Fit fit);
 
   // The window surface painted last; another one, or another size, means everything is painted
   // again.
@@ -43,63 +54,109 @@ class SurfacePresenter final : public Presenter {
   int surface_h_ = 0;
 };
 
-Presenter::Shown RendererPresenter::Paint() {
-  const WindowPalette palette = CurrentPalette(nullptr);
-  const bool everything = !shown_any_ || palette != shown_palette_;
-  const PixelRect box = TakeChanges(everything);
-  shown_palette_ = palette;
-  if (!box.Empty()) {
-    const PixelRect whole{0, 0, kScreenWidth, kScreenHeight};
-    constexpr int kPitch = kScreenWidth * static_cast<int>(sizeof(std::uint32_t));
-    PaintScreenRect(FramePixels(), palette, whole, box,
-                    reinterpret_cast<std::uint8_t*>(argb_.data()), kPitch);
-    const SDL_Rect rect{box.x, box.y, box.w, box.h};
-    SDL_UpdateTexture(texture_, &rect,
-                      argb_.data() + std::size_t{static_cast<unsigned>(box.y)} * kScreenWidth +
-                          static_cast<unsigned>(box.x),
-                      kPitch);
-  } else if (!repaint_) {
-    return Shown::kNothing;
+bool RendererPresenter::UpdateScaled(const std::uint8_t* picture, const Placement& place,
+                                     const PixelRect& box, bool everything) {
+  const int w = place.rect.w;
+  const int h = place.rect.h;
+  if (scaled_ == nullptr || w != scaled_w_ || h != scaled_h_) {
+    if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
+    scaled_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (scaled_ == nullptr) return false;
+    scaled_w_ = w;
+    scaled_h_ = h;
+    scaled_pixels_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    everything = true;
   }
+  // The scaler paints in target coordinates; here the target is the texture itself.
+  Placement local = place;
+  local.rect.x = 0;
+  local.rect.y = 0;
+  scaler_.Configure(local);
+  const PixelRect source = everything ? PixelRect{0, 0, kScreenWidth, kScreenHeight} : box;
+  const PixelRect t = scaler_.TargetRectOf(source);
+  if (t.Empty()) return true;
+  const int pitch = w * static_cast<int>(sizeof(std::uint32_t));
+  scaler_.Paint(picture, DisplayedIndexPalette(), source,
+                reinterpret_cast<std::uint8_t*>(scaled_pixels_.data()), pitch, PixelLayout{});
+  const SDL_Rect rect{t.x, t.y, t.w, t.h};
+  SDL_UpdateTexture(scaled_, &rect,
+                    scaled_pixels_.data() +
+                        static_cast<std::size_t>(t.y) * static_cast<std::size_t>(w) +
+                        static_cast<std::size_t>(t.x),
+                    pitch);
+  return true;
+}
+
+Presenter::Shown RendererPresenter::Paint(const std::uint8_t* picture, Fit fit) {
   int out_w = 0;
   int out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  const PixelRect place = PlaceScreen(out_w, out_h);
-  const SDL_Rect dest{place.x, place.y, place.w, place.h};
+  const Placement place = PlacePicture(out_w, out_h, fit);
+  const bool moved = !(place == shown_place_);
+  const bool everything = !shown_any_ || moved;
+  const PixelRect box = TakeChanges(picture, everything);
+  shown_place_ = place;
+  if (box.Empty() && !repaint_) return Shown::kNothing;
+  const bool filtered = place.filter != Filter::kNearest;
+  if (!box.Empty()) {
+    if (filtered) {
+      if (!UpdateScaled(picture, place, box, everything)) return Shown::kFailed;
+    } else {
+      const PixelRect whole{0, 0, kScreenWidth, kScreenHeight};
+      PaintScreenRect(picture, PaletteFor(nullptr), whole, box,
+                      reinterpret_cast<std::uint8_t*>(argb_.data()), kArgbPitch);
+      const SDL_Rect rect{box.x, box.y, box.w, box.h};
+      SDL_UpdateTexture(texture_, &rect,
+                        argb_.data() + std::size_t{static_cast<unsigned>(box.y)} * kScreenWidth +
+                            static_cast<unsigned>(box.x),
+                        kArgbPitch);
+    }
+  }
+  const SDL_Rect dest{place.rect.x, place.rect.y, place.rect.w, place.rect.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+  SDL_RenderCopy(renderer_, filtered ? scaled_ : texture_, nullptr, &dest);
   SDL_RenderPresent(renderer_);
   return Shown::kPicture;
 }
 
-Presenter::Shown SurfacePresenter::Paint() {
-  const Shown shown = PaintSurface();
+Presenter::Shown SurfacePresenter::Paint(const std::uint8_t* picture, Fit fit) {
+  const Shown shown = PaintSurface(picture, fit);
   // No surface to paint (resized behind our back, or the window system refused): the next one
   // is painted whole.
   if (shown == Shown::kFailed) surface_ = nullptr;
   return shown;
 }
 
-Presenter::Shown SurfacePresenter::PaintSurface() {
+Presenter::Shown SurfacePresenter::PaintSurface(const std::uint8_t* picture, Fit fit) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return Shown::kFailed;
-  const bool fresh = surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_;
-  const WindowPalette palette = CurrentPalette(surface->format);
-  const bool everything = fresh || repaint_ || !shown_any_ || palette != shown_palette_;
-  const PixelRect box = TakeChanges(everything);
-  shown_palette_ = palette;
+  const Placement place = PlacePicture(surface->w, surface->h, fit);
+  const bool fresh = surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_ ||
+                     !(place == shown_place_);
+  const bool everything = fresh || repaint_ || !shown_any_;
+  const PixelRect box = TakeChanges(picture, everything);
+  shown_place_ = place;
   if (box.Empty()) return Shown::kNothing;
 
-  const PixelRect place = PlaceScreen(surface->w, surface->h);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return Shown::kFailed;
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   if (everything) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  PaintScreenRect(FramePixels(), palette, place, box, pixels, surface->pitch);
+  PixelRect t;
+  if (place.filter == Filter::kNearest) {
+    PaintScreenRect(picture, PaletteFor(surface->format), place.rect, box, pixels, surface->pitch);
+    t = TargetRectOf(place.rect, box);
+  } else {
+    scaler_.Configure(place);
+    const SDL_PixelFormat* f = surface->format;
+    scaler_.Paint(picture, DisplayedIndexPalette(), box, pixels, surface->pitch,
+                  PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask});
+    t = scaler_.TargetRectOf(box);
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
-  const PixelRect t =
-      everything ? PixelRect{0, 0, surface->w, surface->h} : TargetRectOf(place, box);
+  if (everything) t = PixelRect{0, 0, surface->w, surface->h};
   if (t.Empty()) return Shown::kNothing;
   const SDL_Rect rect{t.x, t.y, t.w, t.h};
   if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) return Shown::kFailed;
@@ -111,20 +168,22 @@ Presenter::Shown SurfacePresenter::PaintSurface() {
 
 }  // namespace
 
-bool Presenter::NeedsPresent() const {
+bool Presenter::NeedsPresent(const ShownPicture& picture) const {
+  if (picture.pixels == nullptr) return false;
   if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return false;
-  return repaint_ || !shown_any_ || shown_generation_ != FrameGeneration();
+  return repaint_ || !shown_any_ || shown_serial_ != picture.serial;
 }
 
-Presenter::Shown Presenter::Present() {
-  const Shown shown = Paint();
+Presenter::Shown Presenter::Present(const ShownPicture& picture, Fit fit) {
+  shown_serial_ = picture.serial;
+  const Shown shown = Paint(picture.pixels, fit);
   repaint_ = shown == Shown::kFailed;
   return shown;
 }
 
-WindowPalette Presenter::CurrentPalette(const SDL_PixelFormat* format) {
+WindowPalette Presenter::PaletteFor(const SDL_PixelFormat* format) {
   WindowPalette palette{};
-  const ScreenPalette colours = DisplayedPalette();
+  const ScreenPalette colours = DisplayedIndexPalette();
   for (std::size_t k = 0; k < colours.size(); ++k) {
     const Rgb c = colours[k];
     palette[k] = format != nullptr
@@ -134,16 +193,14 @@ WindowPalette Presenter::CurrentPalette(const SDL_PixelFormat* format) {
   return palette;
 }
 
-PixelRect Presenter::TakeChanges(bool everything) {
-  const std::uint8_t* pixels = FramePixels();
+PixelRect Presenter::TakeChanges(const std::uint8_t* picture, bool everything) {
   PixelRect box = everything ? PixelRect{0, 0, kScreenWidth, kScreenHeight}
-                             : ChangedBox(pixels, shown_pixels_.data());
+                             : ChangedBox(picture, shown_pixels_.data());
   if (!box.Empty()) {
     const std::size_t begin = std::size_t{static_cast<unsigned>(box.y)} * kScreenWidth;
     const std::size_t end = std::size_t{static_cast<unsigned>(box.y + box.h)} * kScreenWidth;
-    std::memcpy(shown_pixels_.data() + begin, pixels + begin, end - begin);
+    std::memcpy(shown_pixels_.data() + begin, picture + begin, end - begin);
   }
-  shown_generation_ = FrameGeneration();
   shown_any_ = true;
   return box;
 }

@@ -1,10 +1,11 @@
-// The two presenters: they show the framebuffer in the window, scaled by a whole factor with
-// nearest pixels and centred with black borders (shrunk to fit a window smaller than the
-// screen), and convert only what changed since the last present. Depends on SDL2 video, the
-// framebuffer and palette of the graphics services, and display/scaling.h.
+// The two presenters: they show a picture (displayed indices, display/shown_screen.h) in the
+// window, placed and filtered for the window's size (display/placement.h: whole factors with
+// nearest pixels, the sharp fill, the area filter below 1x), and convert only what changed since
+// the last present. Depends on SDL2 video and display/.
 //
-// - renderer: the changed rectangle is converted through the displayed palette into a streaming
-//   texture, which the GPU scales into the window.
+// - renderer: at a whole factor the changed rectangle goes through the palette into a 640x480
+//   streaming texture that the GPU scales with nearest pixels; filtered, the changed part is
+//   scaled in the processor into a texture of the picture's size, copied 1:1.
 // - surface: the changed rectangle is converted and scaled straight into the window's surface,
 //   and only that rectangle goes to the window system.
 #pragma once
@@ -15,7 +16,10 @@
 #include <memory>
 #include <vector>
 
+#include "display/filtered_scaling.h"
+#include "display/placement.h"
 #include "display/scaling.h"
+#include "display/shown_screen.h"
 #include "machines/window/display_choice.h"
 
 namespace tarvel {
@@ -23,8 +27,8 @@ namespace tarvel {
 class Presenter {
  public:
   enum class Shown {
-    kPicture,  // the window shows the framebuffer anew
-    kNothing,  // the framebuffer came back to what the window shows: nothing presented
+    kPicture,  // the window shows the picture anew
+    kNothing,  // the picture is the one the window shows: nothing presented
     kFailed,   // nothing to paint into; everything is painted afresh next time
   };
 
@@ -33,13 +37,13 @@ class Presenter {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
-  // True when the window does not show the framebuffer as it stands, or asks to be painted
-  // again. Never while it is minimized or hidden: some drivers block a vsynced present for as
-  // long as the window cannot be seen.
-  bool NeedsPresent() const;
-  // Shows the framebuffer as it stands, through the displayed palette. Once shown, the same
-  // picture is not converted or presented again.
-  Shown Present();
+  // True when the window does not show picture, or asks to be painted again. Never while it is
+  // minimized or hidden (some drivers block a vsynced present for as long as the window cannot
+  // be seen), nor before there is a picture.
+  bool NeedsPresent(const ShownPicture& picture) const;
+  // Shows picture, placed for fit. Once shown, the same picture is not converted or presented
+  // again.
+  Shown Present(const ShownPicture& picture, Fit fit);
 
   // Paint all of the window again at the next present (exposed, restored, switched).
   void Repaint() { repaint_ = true; }
@@ -52,21 +56,22 @@ class Presenter {
   }
 
  protected:
-  virtual Shown Paint() = 0;
+  virtual Shown Paint(const std::uint8_t* picture, Fit fit) = 0;
 
-  // The displayed palette as pixels of format (ARGB8888 when null).
-  static WindowPalette CurrentPalette(const SDL_PixelFormat* format);
+  // The colours of displayed indices as pixels of format (ARGB8888 when null).
+  static WindowPalette PaletteFor(const SDL_PixelFormat* format);
   // The screen rectangle that differs from what the window shows (all of it when everything is
-  // to be painted); the framebuffer counts as shown from now on.
-  PixelRect TakeChanges(bool everything);
+  // to be painted); picture counts as shown from now on.
+  PixelRect TakeChanges(const std::uint8_t* picture, bool everything);
 
   SDL_Window* const window_;
   bool repaint_ = true;  // all of the window is to be painted again
   bool shown_any_ = false;
-  WindowPalette shown_palette_{};  // the palette of the pixels the window shows
+  Placement shown_place_{};  // where the pixels the window shows were placed
+  FilteredScaler scaler_;
 
  private:
-  std::uint64_t shown_generation_ = 0;
+  std::uint64_t shown_serial_ = 0;
   std::vector<std::uint8_t> shown_pixels_ = std::vector<std::uint8_t>(kScreenPixels);
 };
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "display/shown_screen.h"
 #include "machines/window/display_choice.h"
 #include "machines/window/event_pump.h"
 #include "machines/window/pacing.h"
@@ -47,7 +48,8 @@ void SleepUntil(Nanos target) {
 
 class WindowMachine final : public Machine {
  public:
-  explicit WindowMachine(const WindowOptions& options) : options_(options), pacer_(options.speed) {}
+  explicit WindowMachine(const WindowOptions& options)
+      : options_(options), pacer_(options.speed), screen_(options.display) {}
   ~WindowMachine() override { Shutdown(); }
 
   bool OpenScreen() override;
@@ -60,14 +62,17 @@ class WindowMachine final : public Machine {
  private:
   bool StartVideo();
   void PumpEventsIfDue(Nanos now);
-  bool NeedsPresent() const { return presenter_ != nullptr && presenter_->NeedsPresent(); }
+  bool NeedsPresent(Nanos now);
   void Present(Nanos now);
+  Fit CurrentFit() const;
 
   WindowOptions options_;
   bool video_started_ = false;
   Display display_;
   std::unique_ptr<Presenter> presenter_;  // while the window is open
   Pacer pacer_;
+  ShownScreen screen_;
+  ShownPicture picture_;  // what the screen shows at the last look
   WindowStats stats_;
   std::vector<KeyStroke> typed_;
   SdlAudio audio_;
@@ -128,9 +133,24 @@ void WindowMachine::PumpEventsIfDue(Nanos now) {
   if (events.repaint) presenter_->Repaint();
 }
 
+bool WindowMachine::NeedsPresent(Nanos now) {
+  if (presenter_ == nullptr) return false;
+  picture_ = screen_.At(pacer_.ShowTimeAt(now));
+  return presenter_->NeedsPresent(picture_);
+}
+
+Fit WindowMachine::CurrentFit() const {
+  if (options_.fit) return *options_.fit;
+  if ((SDL_GetWindowFlags(display_.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return Fit::kFill;
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(display_.window, &w, &h);
+  return w == display_.opened_w && h == display_.opened_h ? Fit::kInteger : Fit::kFill;
+}
+
 void WindowMachine::Present(Nanos now) {
   const Nanos due = pacer_.PresentFellDue(now);
-  switch (presenter_->Present()) {
+  switch (presenter_->Present(picture_, CurrentFit())) {
     case Presenter::Shown::kNothing:
       pacer_.NothingPresented();
       return;
@@ -148,17 +168,18 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
   Nanos now = Now();
   stats_.WaitStarted(now, begin_ms);
   const Nanos deadline = pacer_.StartWait(now, begin_ms, end_ms);
+  screen_.Span(begin_ms, end_ms);
   for (;;) {
     PumpEventsIfDue(now);
     if (EndRequested() != 0) return;
-    // The picture at a refresh is the framebuffer as it stands in this wait.
-    bool pending = NeedsPresent();
+    // The picture at a refresh is what the screen shows at that moment of show time.
+    bool pending = NeedsPresent(now);
     if (pending) {
       pacer_.PictureWaiting(now);
       if (pacer_.PresentDue(now)) {
         Present(now);
         now = Now();
-        pending = NeedsPresent();
+        pending = NeedsPresent(now);
       }
     }
     if (now >= deadline) {

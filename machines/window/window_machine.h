@@ -3,16 +3,23 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "display/display_rule.h"
+#include "display/placement.h"
 #include "platform/runtime/machine.h"
 
 namespace tarvel {
 
 struct WindowOptions {
-  int scale = 0;  // 0: the largest whole factor that fits the desktop
+  int scale = 0;  // 0: the largest whole factor that fits the desktop (a larger one is clamped)
   bool fullscreen = false;
   double speed = 1.0;
   bool statistics = false;  // one line on standard error at the end: presents, time, rate
+  // How the picture fills the window; unset: whole factors while the window has the size it
+  // opened with, the sharp fill in full screen and once it is resized.
+  std::optional<Fit> fit = std::nullopt;
+  DisplayRule display = DisplayRule::kScan;
 };
 
 std::unique_ptr<Machine> MakeWindowMachine(const WindowOptions& options);

@@ -10,6 +10,7 @@
 
 #include "display/filtered_scaling.h"
 #include "platform/graphics/graphics.h"
+#include "tests/platform/graphics/graphics_fixture.h"
 
 namespace tarvel {
 namespace {
@@ -136,6 +137,51 @@ TEST(FilteredScalerTest, BelowOneXEveryThinStrokeStillShows) {
     }
     EXPECT_EQ(seen, lines) << (rows ? "rows" : "columns");
   }
+}
+
+class LogoBelowOneXTest : public testing::GraphicsTest {};
+
+TEST_F(LogoBelowOneXTest, NoRowOrColumnOfTheLogoIsDropped) {
+  // The opening card's logo in its thin stroked font, shrunk into a 400x300 window: every target
+  // row and column whose screen rows (columns) hold a stroke shows some of it.
+  ASSERT_GE(RegisterGraphFont(EuroFontBlob()), 0);
+  SetColor(15);
+  SetTextStyle(EuroFont, HorizDir, 8);
+  OutTextXY(110, 80, "OrKaNu");
+  const std::vector<std::uint8_t> screen(FramePixels(), FramePixels() + kScreenPixels);
+  const Painted p = Paint(screen, 400, 300, Fit::kFill);
+  const PixelRect r = PlacePicture(400, 300, Fit::kFill).rect;
+  ASSERT_EQ(r, (PixelRect{0, 0, 400, 300}));
+  auto stroke_in = [&](int x0, int x1, int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (screen[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] != 0)
+          return true;
+    return false;
+  };
+  auto lit = [&](int x, int y) { return (p.at(x, y) & 0xffffff) != 0; };
+  int rows_checked = 0;
+  for (int t = 0; t < r.h; ++t) {
+    const int y0 = t * kScreenHeight / r.h;
+    const int y1 = ((t + 1) * kScreenHeight + r.h - 1) / r.h;
+    if (!stroke_in(0, kScreenWidth, y0, y1)) continue;
+    bool any = false;
+    for (int x = 0; x < r.w && !any; ++x) any = lit(x, t);
+    EXPECT_TRUE(any) << "target row " << t << " lost screen rows " << y0 << ".." << y1 - 1;
+    ++rows_checked;
+  }
+  int columns_checked = 0;
+  for (int t = 0; t < r.w; ++t) {
+    const int x0 = t * kScreenWidth / r.w;
+    const int x1 = ((t + 1) * kScreenWidth + r.w - 1) / r.w;
+    if (!stroke_in(x0, x1, 0, kScreenHeight)) continue;
+    bool any = false;
+    for (int y = 0; y < r.h && !any; ++y) any = lit(t, y);
+    EXPECT_TRUE(any) << "target column " << t << " lost screen columns " << x0 << ".." << x1 - 1;
+    ++columns_checked;
+  }
+  EXPECT_GT(rows_checked, 50);
+  EXPECT_GT(columns_checked, 100);
 }
 
 TEST(FilteredScalerTest, TheTargetRectangleOfAChangeCoversEveryPixelItReaches) {

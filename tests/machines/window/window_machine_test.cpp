@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -106,9 +107,16 @@ class WindowMachineTest : public ::testing::Test {
   }
 
   // Opens graphics in a window of scale 1, or skips when this SDL has no offscreen driver.
-  void Open(double speed, bool statistics = false) {
-    machine_ = MakeWindowMachine(
-        WindowOptions{.scale = 1, .fullscreen = false, .speed = speed, .statistics = statistics});
+  // Most tests here check how pictures reach the window, so they show each state whole (the
+  // frame rule); the raster scan has tests of its own.
+  void Open(double speed, bool statistics = false, DisplayRule rule = DisplayRule::kFrame,
+            std::optional<Fit> fit = std::nullopt) {
+    machine_ = MakeWindowMachine(WindowOptions{.scale = 1,
+                                               .fullscreen = false,
+                                               .speed = speed,
+                                               .statistics = statistics,
+                                               .fit = fit,
+                                               .display = rule});
     SetScreenHooks(machine_.get());
     ::testing::internal::CaptureStderr();
     RegisterGraphDriver(EgaVgaDriverBlob());
@@ -206,7 +214,7 @@ class WindowPresentTest : public WindowMachineTest,
 INSTANTIATE_TEST_SUITE_P(Paths, WindowPresentTest, ::testing::Values("surface", "renderer"));
 
 TEST_P(WindowPresentTest, ShowsChangesAndRepaintsAfterAResize) {
-  Open(1.0);
+  Open(1.0, false, DisplayRule::kFrame, Fit::kInteger);
   if (IsSkipped()) return;
   EXPECT_EQ(SDL_GetRenderer(ShowWindow()) != nullptr, std::string(GetParam()) == "renderer");
   SetBkColor(9);
@@ -246,6 +254,30 @@ TEST_P(WindowPresentTest, ShowsChangesAndRepaintsAfterAResize) {
   EXPECT_EQ(WindowPixel(20 + 2 * 150, 10 + 2 * 120), Packed(DisplayedColor(14)));
 }
 
+TEST_P(WindowPresentTest, AResizedWindowIsFilledSharply) {
+  Open(1.0);
+  if (IsSkipped()) return;
+  SetBkColor(9);
+  SetFillStyle(SolidFill, 14);
+  Bar(100, 100, 199, 149);
+  std::uint64_t t = WaitAWhile(0);
+  // At its own size the window shows the picture 1:1.
+  EXPECT_EQ(ShownPixel(150, 120), Packed(DisplayedColor(14)));
+  // 1320x980: the largest 4:3 rectangle, 1306x980 at x = 7, not 1280x960 in the middle.
+  SDL_SetWindowSize(ShowWindow(), 1320, 980);
+  WaitAWhile(t);
+  int w = 0;
+  int h = 0;
+  WindowSize(w, h);
+  ASSERT_EQ(w, 1320);
+  EXPECT_EQ(WindowPixel(6, 490), 0u);
+  EXPECT_EQ(WindowPixel(8, 2), Packed(PaletteColor(9)));
+  EXPECT_EQ(WindowPixel(1312, 977), Packed(PaletteColor(9)));
+  EXPECT_EQ(WindowPixel(1313, 490), 0u);
+  // The bar, 100..199 x 100..149 on the screen, scaled by 980 / 480.
+  EXPECT_EQ(WindowPixel(7 + 150 * 1306 / 640, 125 * 980 / 480), Packed(DisplayedColor(14)));
+}
+
 TEST_F(WindowMachineTest, StatisticsCountAtMostOnePresentPerRefresh) {
   Open(1.0, /*statistics=*/true);
   if (IsSkipped()) return;
@@ -281,6 +313,28 @@ TEST_F(WindowMachineTest, StatisticsCountAtMostOnePresentPerRefresh) {
   EXPECT_GT(hz, 0.0);
   EXPECT_GE(presents, 2u);
   EXPECT_LE(static_cast<double>(presents), seconds * hz + 2) << err;
+}
+
+TEST_F(WindowMachineTest, TheRasterScanShowsAFlashAsBandsOfTheRefreshTheBeamFinished) {
+  // At 1/20 of real speed: three states of 10 ms, as a title card's flash, then a still screen.
+  // Refresh 1 (16.7 to 33.3 ms of show time) is the latest the beam has finished from 32.0 ms to
+  // 48.9 ms; the window shows it after the wait that ends at 40 ms: black above row 105 (drawn
+  // before 20 ms), white to row 420 (before 30 ms), then grey again.
+  Open(0.05, false, DisplayRule::kScan);
+  if (IsSkipped()) return;
+  const int states[] = {8, 0, 15, 8};
+  std::uint64_t t = 0;
+  for (int bk : states) {
+    SetBkColor(bk);
+    machine_->Wait(t, t + 10);
+    t += 10;
+  }
+  EXPECT_EQ(ShownPixel(320, 0), Packed(PaletteColor(0)));
+  EXPECT_EQ(ShownPixel(320, 104), Packed(PaletteColor(0)));
+  EXPECT_EQ(ShownPixel(320, 105), Packed(PaletteColor(15)));
+  EXPECT_EQ(ShownPixel(320, 419), Packed(PaletteColor(15)));
+  EXPECT_EQ(ShownPixel(320, 420), Packed(PaletteColor(8)));
+  EXPECT_EQ(ShownPixel(320, 479), Packed(PaletteColor(8)));
 }
 
 TEST_F(WindowMachineTest, ShowsTheFramebufferThroughTheDisplayedPalette) {

@@ -1,0 +1,47 @@
+// The live screen by either rule.
+#include "display/shown_screen.h"
+
+#include <cstring>
+
+namespace tarvel {
+
+void ShownScreen::Span(std::uint64_t begin_ms, std::uint64_t end_ms) {
+  if (rule_ == DisplayRule::kScan)
+    composer_.Span(begin_ms, end_ms, FramePixels(), GetBkColor(), *this);
+}
+
+void ShownScreen::OnRefreshes(std::uint64_t first, std::uint64_t /*count*/,
+                              const std::uint8_t* picture) {
+  std::vector<std::uint8_t> pixels;
+  if (!spare_.empty()) {
+    pixels = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  pixels.assign(picture, picture + kScreenPixels);
+  refreshes_.push_back(Refresh{first, ++serial_, std::move(pixels)});
+}
+
+ShownPicture ShownScreen::At(std::uint64_t t_us) {
+  if (rule_ == DisplayRule::kFrame) {
+    if (frame_generation_ != FrameGeneration()) {
+      frame_.resize(kScreenPixels);
+      const std::uint8_t* pixels = FramePixels();
+      for (int y = 0; y < kScreenHeight; ++y) {
+        const std::size_t at = std::size_t{static_cast<unsigned>(y)} * kScreenWidth;
+        DisplayedRow(pixels + at, GetBkColor(), frame_.data() + at);
+      }
+      frame_generation_ = FrameGeneration();
+      ++serial_;
+    }
+    return ShownPicture{frame_.data(), serial_};
+  }
+  // A run of refreshes shows one picture, so a run counts as shown once its first is finished.
+  while (refreshes_.size() >= 2 && RefreshFinishedBy(refreshes_[1].first, t_us)) {
+    spare_.push_back(std::move(refreshes_.front().pixels));
+    refreshes_.pop_front();
+  }
+  if (refreshes_.empty() || !RefreshFinishedBy(refreshes_.front().first, t_us)) return {};
+  return ShownPicture{refreshes_.front().pixels.data(), refreshes_.front().serial};
+}
+
+}  // namespace tarvel

@@ -1,0 +1,56 @@
+// What a live screen (the window, the browser) shows while the show runs, by either rule: the
+// framebuffer of the wait under way (the frame rule), or the latest refresh the beam finished
+// (the raster scan, one refresh of latency, as a monitor shows it). Pictures are displayed
+// indices (index 0 already the background colour), each with a serial that changes with it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "display/display_rule.h"
+#include "display/scan_composer.h"
+
+namespace tarvel {
+
+struct ShownPicture {
+  const std::uint8_t* pixels = nullptr;  // kScreenPixels displayed indices; null: nothing yet
+  std::uint64_t serial = 0;
+};
+
+// True once the beam has drawn the last visible row of refresh r by show time t_us.
+constexpr bool RefreshFinishedBy(std::uint64_t refresh, std::uint64_t t_us) {
+  return (refresh * kScanLines + kScreenHeight - 1) * 2000 <= t_us * 63;
+}
+
+class ShownScreen final : private RefreshSink {
+ public:
+  explicit ShownScreen(DisplayRule rule) : rule_(rule) {}
+
+  // The framebuffer (and background colour) as it stands now is the screen for show time
+  // [begin_ms, end_ms). Calls come in show order.
+  void Span(std::uint64_t begin_ms, std::uint64_t end_ms);
+  // What the screen shows at show time t_us (microseconds), within the span last given. Refreshes
+  // older than the one shown are dropped.
+  ShownPicture At(std::uint64_t t_us);
+
+ private:
+  void OnRefreshes(std::uint64_t first, std::uint64_t count, const std::uint8_t* picture) override;
+
+  struct Refresh {
+    std::uint64_t first;
+    std::uint64_t serial;
+    std::vector<std::uint8_t> pixels;
+  };
+  DisplayRule rule_;
+  std::uint64_t serial_ = 0;
+  // Frame rule: the framebuffer as displayed, made again when it changed.
+  std::vector<std::uint8_t> frame_;
+  std::uint64_t frame_generation_ = ~std::uint64_t{0};
+  // Scan rule: finished refreshes not yet overtaken, oldest first, and buffers to reuse.
+  ScanComposer composer_;
+  std::deque<Refresh> refreshes_;
+  std::vector<std::vector<std::uint8_t>> spare_;
+};
+
+}  // namespace tarvel
