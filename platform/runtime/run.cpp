@@ -18,7 +18,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // Graphics failures end the show the way the show expects: the message on the text screen, code 1.
 void ReportGraphicsFailure(std::string_view message) {
   if (g_current != nullptr) {
-    g_current->console().WriteLn(message);
+    g_current->WriteText(message, true);
   } else {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
   }
@@ -123,6 +123,36 @@ void Run::Event(std::string_view event, std::string_view arg) {
   for (auto& o : observers_) o->OnEvent(show_time_, event, arg.empty() ? "-" : arg, scene_);
 }
 
+void Run::WriteText(std::string_view text, bool newline) {
+  // The trace keeps one line per event: the text's line breaks, tabs, other control characters
+  // and backslashes are written as escapes.
+  std::string arg;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      arg += "\\\\";
+    } else if (c == '\n') {
+      arg += "\\n";
+    } else if (c == '\t') {
+      arg += "\\t";
+    } else if (u < 0x20 || u == 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      arg += "\\x";
+      arg += kHex[u >> 4];
+      arg += kHex[u & 15];
+    } else {
+      arg += c;
+    }
+  }
+  if (newline) arg += "\\n";
+  Event("text", arg);
+  if (newline) {
+    console_.WriteLn(text);
+  } else {
+    console_.Write(text);
+  }
+}
+
 void Run::Finish() {
   if (finished_) return;
   finished_ = true;
@@ -186,9 +216,10 @@ std::uint8_t Run::NextKeyCode() {
 
 void* Run::Allocate(std::size_t size) {
   if (heap_used_ + size > kHeapLimit) {
-    console_.WriteLn("Runtime error 203: heap overflow");
+    WriteText("Runtime error 203: heap overflow", true);
     Halt(203);
   }
+  Event("getmem", std::to_string(size));
   heap_.push_back(std::make_unique<std::uint8_t[]>(size));
   heap_used_ += size;
   return heap_.back().get();

@@ -66,6 +66,9 @@ class Run {
   // Reports an event to every observer at the current show time.
   void Event(std::string_view event, std::string_view arg);
 
+  // Writes to the text screen, a line break after it when newline; reported as a text event.
+  void WriteText(std::string_view text, bool newline);
+
   // Ends the run: music stopped, machine shut down, observers finished, console flushed.
   // Idempotent.
   void Finish();

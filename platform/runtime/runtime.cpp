@@ -22,11 +22,11 @@ void GotoXY(int col, int row) {
 }
 
 void Write(std::string_view text) {
-  CurrentRun().console().Write(text);
+  CurrentRun().WriteText(text, false);
 }
 
 void WriteLn(std::string_view text) {
-  CurrentRun().console().WriteLn(text);
+  CurrentRun().WriteText(text, true);
 }
 
 int Exec(std::string_view program, std::string_view cmdline) {

@@ -31,15 +31,20 @@ TEST_F(StartGraphicsTest, CorruptBlobsAreReportedWithTheirLabel) {
   struct Case {
     std::span<const std::uint8_t> driver, font;
     const char* label;
+    const char* message;
   };
-  const Case cases[] = {{bad_driver, EuroFontBlob(), "EGA/VGA: "},
-                        {EgaVgaDriverBlob(), bad_font, "Euro: "}};
+  const Case cases[] = {
+      {bad_driver, EuroFontBlob(), "EGA/VGA", "Graphics driver is damaged or unknown"},
+      {EgaVgaDriverBlob(), bad_font, "Euro", "Font is damaged or unknown"}};
   for (const Case& c : cases) {
     recorder().Clear();
     EXPECT_EQ(RunUntilHalt([&] { StartGraphicsFrom(c.driver, c.font); }), 1);
     EXPECT_FALSE(GraphicsIsOpen());
-    // The music is stopped on this ending too.
-    EXPECT_EQ(EventNames(recorder()), (std::vector<std::string>{"exec cmodtsr.exe", "halt 1"}));
+    // The line on the text screen, then the music stopped: this ending stops it too.
+    EXPECT_EQ(EventNames(recorder()),
+              (std::vector<std::string>{std::string("text ") + c.label,
+                                        "text : ", std::string("text ") + c.message + "\\n",
+                                        "exec cmodtsr.exe", "halt 1"}));
   }
   const std::string out = ConsoleOutput();
   EXPECT_EQ(out.rfind("EGA/VGA: ", 0), 0u) << out;

@@ -87,7 +87,7 @@ TEST(WholeShow, EscapeEndsTheShowAtExactlyTheSampledCheck) {
 
 // Pins the whole picture and timing of the show. Update only when a change to the picture is
 // intended, and say why in the commit.
-constexpr std::uint64_t kTraceDigest = 0xf4d9764e55a4a5bc;
+constexpr std::uint64_t kTraceDigest = 0x82c6e1e4e2bceaa3;
 
 TEST(WholeShow, TraceDigestIsPinned) {
   const std::string& text = FullRun().trace_text;
@@ -129,12 +129,12 @@ std::map<std::string, std::uint64_t> SceneDigests(const std::vector<TraceLine>& 
 // a change to that scene is intended.
 TEST(WholeShow, TraceDigestOfEverySceneIsPinned) {
   const std::pair<const char*, std::uint64_t> pinned[] = {
-      {"RunShow", 0x514c789f66628316},  {"PlayTitles", 0x5e9cc5732bd07420},
-      {"PlayDay0", 0xdd70404a588abbe1}, {"PlayDay1", 0x18c19054a82da952},
-      {"PlayDay2", 0x573300fb13b8c3f1}, {"PlayDay3", 0xaa9918ab46c8f0ac},
-      {"PlayDay4", 0xa23e4ca0948b167a}, {"PlayDay5", 0x9f6634c17e5eecd0},
-      {"PlayDay6", 0x30652a6a07310b56}, {"PlayDay7", 0x3f2e81889f5089c0},
-      {"PlayDayX", 0x3b327bf25b53252e}, {"PlayGreetings", 0x8363ce273ec4357b},
+      {"RunShow", 0x5ceb43e9c35f8fc6},  {"PlayTitles", 0x5e9cc5732bd07420},
+      {"PlayDay0", 0xdd70404a588abbe1}, {"PlayDay1", 0x028c84043bd5a871},
+      {"PlayDay2", 0x573300fb13b8c3f1}, {"PlayDay3", 0x2107fc62407553b6},
+      {"PlayDay4", 0xac2ae0e6a387a600}, {"PlayDay5", 0xdd291a3bf8d57684},
+      {"PlayDay6", 0x992a5d583844a5eb}, {"PlayDay7", 0x7aa03fefc75723eb},
+      {"PlayDayX", 0xed2bb79f698d84eb}, {"PlayGreetings", 0x8363ce273ec4357b},
   };
   std::map<std::string, std::uint64_t> digests = SceneDigests(FullRun().trace);
   for (const auto& [scene, digest] : pinned) {
