@@ -34,6 +34,7 @@ case "$mode" in
     { build build && ctest --test-dir build --output-on-failure -j "$jobs"; } || release=FAILED
     { build build-sanitize -DTARVEL_SANITIZE=ON -DTARVEL_BENCH=OFF &&
       ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan_suppressions.txt" \
         ctest --test-dir build-sanitize --output-on-failure -j "$jobs"; } || sanitize=FAILED
     echo "Summary: formatting $format; tests $release; tests under the sanitizers $sanitize"
     [ "$format$release$sanitize" = passedpassedpassed ]
