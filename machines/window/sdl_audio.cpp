@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "machines/window/library_noise.h"
+
 namespace tarvel {
 namespace {
 
@@ -17,6 +19,7 @@ bool SdlAudio::Open(AudioSource& source, std::string& why) {
   if (device_ != 0) return true;
   // Ctrl-C and kill belong to the show, not to SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SilenceAudioLibraries();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     why = SDL_GetError();
     return false;

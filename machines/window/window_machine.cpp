@@ -21,6 +21,7 @@
 #include "display/shown_screen.h"
 #include "machines/window/display_choice.h"
 #include "machines/window/event_pump.h"
+#include "machines/window/library_noise.h"
 #include "machines/window/pacing.h"
 #include "machines/window/presenters.h"
 #include "machines/window/sdl_audio.h"
@@ -83,7 +84,19 @@ bool WindowMachine::StartVideo() {
   // Ctrl-C and kill are ours: they end the show with 128 + the signal, not with a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SilenceVideoLibraries();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Without a display SDL falls back to a driver that draws nowhere, and the show would play
+  // unseen; those drivers are for whoever asks for them by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver != nullptr &&
+      (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+      (asked == nullptr || SDL_strstr(asked, driver) == nullptr)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetError("no display: neither DISPLAY nor WAYLAND_DISPLAY leads to one");
+    return false;
+  }
   video_started_ = true;
   return true;
 }

@@ -3,7 +3,26 @@
 
 #include <algorithm>
 
+#if __has_include(<sys/ioctl.h>)
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 namespace tarvel {
+namespace {
+
+// The rows of the terminal that out is, or the text screen's own 25 when it does not say.
+int TerminalRows(std::FILE* out) {
+#if __has_include(<sys/ioctl.h>) && defined(TIOCGWINSZ)
+  winsize size{};
+  if (::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+#else
+  (void)out;
+#endif
+  return Console::kRows;
+}
+
+}  // namespace
 
 Console::Console(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
 
@@ -13,7 +32,13 @@ void Console::Clear() {
   row_ = 1;
   last_row_ = 0;
   if (terminal_) {
-    std::fputs("\x1b[H\x1b[2J", out_);
+    // Cleared by scrolling: from the bottom row, a line feed per row moves everything on the
+    // terminal up into its scrollback, so nothing written before (a warning, the shell's own
+    // lines) is lost; then the cursor goes home, where the text screen's row 1 is.
+    const int rows = TerminalRows(out_);
+    std::fprintf(out_, "\x1b[%d;1H", rows);
+    for (int r = 0; r < rows; ++r) std::fputc('\n', out_);
+    std::fputs("\x1b[H", out_);
     std::fflush(out_);
   }
 }

@@ -17,7 +17,8 @@ class Console {
   // out is not owned. terminal: whether out is a terminal.
   Console(std::FILE* out, bool terminal);
 
-  // Graphics closed: the screen is cleared and the cursor goes to the top-left corner.
+  // Graphics closed: the screen is cleared and the cursor goes to the top-left corner. On a
+  // terminal the old lines scroll up into its scrollback instead of being erased.
   void Clear();
   void GotoXY(int col, int row);
   void Write(std::string_view text);

@@ -113,6 +113,33 @@ TEST_F(WindowMachineTest, NoVideoMeansOneLineNamingTheCauseAndHeadless) {
   EXPECT_EQ(err.back(), '\n');
 }
 
+// Started from a session without a display (a login over ssh, a service), the window cannot
+// open: SDL would fall back to a driver that draws nowhere and the show would play unseen for
+// four minutes. Instead: our line with the hint, the graphics error, code 1, at once.
+TEST(WindowShow, WithoutADisplayItSaysSoAndEnds) {
+  const testing::ScratchDir scratch;
+  const std::string& dir = scratch.path();
+  const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u " +
+                              "SDL_VIDEODRIVER -u SDL_AUDIODRIVER timeout 20 " +
+                              testing::ShowBinary() + " >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "124 means it played unseen until the time-out";
+  EXPECT_EQ(testing::Slurp(dir + "/out.txt"),
+            "Graphics error: Graphics not initialized (use InitGraph)\n");
+  const std::string err = testing::Slurp(dir + "/err.txt");
+  EXPECT_NE(err.find("tarvel: cannot open a window ("), std::string::npos) << err;
+  EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+  // Our lines only (the window's, and the music's when there is no sound card): no library's.
+  std::size_t start = 0;
+  while (start < err.size()) {
+    const std::size_t end = err.find('\n', start);
+    EXPECT_EQ(err.compare(start, 8, "tarvel: "), 0) << err.substr(start, end - start);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+}
+
 // The whole show in a window on a virtual X server, fast.
 TEST(WindowShow, RunsToTheEndUnderXvfb) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
