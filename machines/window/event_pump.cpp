@@ -17,8 +17,25 @@ bool ToggleFullScreen(SDL_Window* window) {
   return true;
 }
 
-void TakeKeyDown(const SDL_KeyboardEvent& key, SDL_Window* window, std::vector<KeyStroke>& typed,
-                 WindowEvents& events) {
+void TakeKeyDown(const SDL_KeyboardEvent& key, SDL_Window* window, MachineKeys& keys,
+                 std::vector<KeyStroke>& typed, WindowEvents& events) {
+  keys.drop_text = false;
+  if (keys.paused) {
+    if (key.repeat != 0) return;
+    keys.paused = false;
+    keys.drop_text = true;
+    events.resume = true;
+    return;
+  }
+  if (key.keysym.sym == SDLK_PAUSE) {
+    keys.paused = true;
+    events.pause = true;
+    return;
+  }
+  if (key.keysym.sym == SDLK_PRINTSCREEN) {
+    if (key.repeat == 0) events.screenshot = true;
+    return;
+  }
   if (IsFullScreenToggle(key.keysym.sym, key.keysym.mod)) {
     if (key.repeat == 0 && ToggleFullScreen(window)) events.repaint = true;
     return;
@@ -51,7 +68,7 @@ void TakeWindowEvent(const SDL_WindowEvent& event, WindowEvents& events) {
 
 }  // namespace
 
-WindowEvents PumpEvents(SDL_Window* window, std::vector<KeyStroke>& typed) {
+WindowEvents PumpEvents(SDL_Window* window, MachineKeys& keys, std::vector<KeyStroke>& typed) {
   WindowEvents events;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
@@ -60,10 +77,13 @@ WindowEvents PumpEvents(SDL_Window* window, std::vector<KeyStroke>& typed) {
         RequestEnd(1);
         break;
       case SDL_KEYDOWN:
-        TakeKeyDown(event.key, window, typed, events);
+        TakeKeyDown(event.key, window, keys, typed, events);
+        break;
+      case SDL_KEYUP:
+        keys.drop_text = false;
         break;
       case SDL_TEXTINPUT:
-        AppendTextStrokes(event.text.text, typed);
+        if (!keys.paused && !keys.drop_text) AppendTextStrokes(event.text.text, typed);
         break;
       case SDL_WINDOWEVENT:
         TakeWindowEvent(event.window, events);

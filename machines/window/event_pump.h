@@ -18,11 +18,22 @@ struct WindowEvents {
   bool resized = false;          // SDL hands out a new window surface at the new size
   bool display_changed = false;  // on another display, maybe of another refresh rate
   bool contents_lost = false;    // the renderer's textures lost what they held
+  bool screenshot = false;       // PrintScreen: save the picture shown
+  bool pause = false;            // Pause: freeze show time and the music
+  bool resume = false;           // the key after Pause: go on
+};
+
+// The machine's own keys, which never reach the show. As on the PC, Pause holds everything
+// until the next key, and that key is taken by the pause.
+struct MachineKeys {
+  bool paused = false;
+  bool drop_text = false;  // the text of the key that ended a pause is not the show's either
 };
 
 // Takes every pending event. Key strokes for the show are appended to typed; F11 and Alt+Enter
-// toggle full screen on window (when there is one); closing the window asks the run to end the
-// show with code 1 (RequestEnd), like the machine being switched off.
-WindowEvents PumpEvents(SDL_Window* window, std::vector<KeyStroke>& typed);
+// toggle full screen on window (when there is one); PrintScreen and Pause are the machine's;
+// closing the window asks the run to end the show with code 1 (RequestEnd), like the machine
+// being switched off.
+WindowEvents PumpEvents(SDL_Window* window, MachineKeys& keys, std::vector<KeyStroke>& typed);
 
 }  // namespace tarvel

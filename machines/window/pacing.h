@@ -40,6 +40,8 @@ class Pacer {
   // When now is more than kStallLimit past the deadline of show_ms, moves the anchor so that
   // deadline is now, and returns true.
   bool ReanchorIfStalled(Nanos now, std::uint64_t show_ms);
+  // Show time stood still for `by` (a pause): everything after moves that much later.
+  void Delay(Nanos by) { anchor_ += by; }
   // The start of a wait for show time [begin_ms, end_ms): the first one anchors begin_ms at now;
   // then a stall re-anchors. Returns the deadline of end_ms.
   Nanos StartWait(Nanos now, std::uint64_t begin_ms, std::uint64_t end_ms);

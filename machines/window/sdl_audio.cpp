@@ -45,6 +45,10 @@ bool SdlAudio::Open(AudioSource& source, std::string& why) {
   return true;
 }
 
+void SdlAudio::Pause(bool paused) {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void SdlAudio::Close() {
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);  // returns once the callback has finished for good

@@ -20,6 +20,8 @@ class SdlAudio final : public AudioOutput {
 
   bool Open(AudioSource& source, std::string& why) override;
   void Close() override;
+  // Holds the sound where it is (the device plays silence) or lets it go on.
+  void Pause(bool paused);
 
  private:
   static void Callback(void* self, Uint8* stream, int len);

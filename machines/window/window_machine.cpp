@@ -76,6 +76,8 @@ class WindowMachine final : public Machine {
   ShownPicture picture_;  // what the screen shows at the last look
   WindowStats stats_;
   std::vector<KeyStroke> typed_;
+  MachineKeys keys_;
+  Nanos paused_at_ = 0;
   SdlAudio audio_;
 };
 
@@ -136,7 +138,20 @@ void WindowMachine::Shutdown() {
 
 void WindowMachine::PumpEventsIfDue(Nanos now) {
   if (!pacer_.TakePumpDue(now) || !video_started_) return;
-  const WindowEvents events = PumpEvents(display_.window, typed_);
+  const WindowEvents events = PumpEvents(display_.window, keys_, typed_);
+  if (events.pause) {
+    paused_at_ = now;
+    audio_.Pause(true);
+  }
+  if (events.resume) {
+    pacer_.Delay(now - paused_at_);
+    audio_.Pause(false);
+  }
+  if (events.screenshot && options_.screenshot) {
+    const std::uint64_t show_us = pacer_.ShowTimeAt(keys_.paused ? paused_at_ : now);
+    const ShownPicture shown = screen_.At(show_us);
+    if (shown.pixels != nullptr) options_.screenshot(shown.pixels, show_us / 1000);
+  }
   if (events.display_changed) {
     pacer_.SetRefresh(RefreshPeriodOf(display_.window), display_.vsync);
   }
@@ -148,7 +163,8 @@ void WindowMachine::PumpEventsIfDue(Nanos now) {
 
 bool WindowMachine::NeedsPresent(Nanos now) {
   if (presenter_ == nullptr) return false;
-  picture_ = screen_.At(pacer_.ShowTimeAt(now));
+  // While paused, the screen shows the moment it was paused at.
+  picture_ = screen_.At(pacer_.ShowTimeAt(keys_.paused ? paused_at_ : now));
   return presenter_->NeedsPresent(picture_);
 }
 
@@ -180,7 +196,7 @@ void WindowMachine::Present(Nanos now) {
 void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
   Nanos now = Now();
   stats_.WaitStarted(now, begin_ms);
-  const Nanos deadline = pacer_.StartWait(now, begin_ms, end_ms);
+  Nanos deadline = pacer_.StartWait(now, begin_ms, end_ms);
   screen_.Span(begin_ms, end_ms);
   for (;;) {
     PumpEventsIfDue(now);
@@ -195,6 +211,13 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
         pending = NeedsPresent(now);
       }
     }
+    if (keys_.paused) {
+      // Show time stands still until the next key; only the events and repaints go on.
+      SleepUntil(pacer_.WakeAt(now + kPumpInterval, pending));
+      now = Now();
+      continue;
+    }
+    deadline = pacer_.DeadlineOf(end_ms);  // later after a pause
     if (now >= deadline) {
       stats_.WaitEnded(now, end_ms);
       return;

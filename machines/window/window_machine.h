@@ -2,6 +2,8 @@
 // into the window, and an SDL2 audio device.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,6 +22,9 @@ struct WindowOptions {
   // opened with, the sharp fill in full screen and once it is resized.
   std::optional<Fit> fit = std::nullopt;
   DisplayRule display = DisplayRule::kScan;
+  // PrintScreen: handed the picture shown (kScreenPixels displayed indices, index 0 already the
+  // background colour) and its show time in ms. Nothing happens without one.
+  std::function<void(const std::uint8_t* picture, std::uint64_t show_ms)> screenshot = nullptr;
 };
 
 std::unique_ptr<Machine> MakeWindowMachine(const WindowOptions& options);

@@ -71,6 +71,38 @@ TEST_F(WindowMachineTest, HandsOverTypedKeysButKeepsTheFullScreenKeys) {
   EXPECT_TRUE(keys.empty());
 }
 
+TEST_F(WindowMachineTest, PauseHoldsShowTimeUntilTheNextKeyWhichTheShowNeverSees) {
+  Open(1.0);
+  if (IsSkipped()) return;
+  machine_->Wait(0, 1);
+  PushKey(SDLK_PAUSE, KMOD_NONE);
+  // The key that ends the pause, with its text, 300 ms later.
+  std::thread resume([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PushKey(SDLK_a, KMOD_NONE);
+    PushText("a");
+  });
+  const auto begin = std::chrono::steady_clock::now();
+  machine_->Wait(1, 21);  // 20 ms of show time
+  const auto took = std::chrono::steady_clock::now() - begin;
+  resume.join();
+  EXPECT_GE(took, std::chrono::milliseconds(300));
+  std::vector<KeyStroke> keys;
+  machine_->TakeKeys(keys);
+  EXPECT_TRUE(keys.empty()) << "the show saw " << keys.size() << " key(s)";
+  // Show time goes on from where it stood: the next 20 ms take 20 ms, not nothing.
+  const auto next = std::chrono::steady_clock::now();
+  machine_->Wait(21, 41);
+  EXPECT_GE(std::chrono::steady_clock::now() - next, std::chrono::milliseconds(15));
+  // And PrintScreen is the machine's too.
+  PushKey(SDLK_PRINTSCREEN, KMOD_NONE);
+  PushKey(SDLK_b, KMOD_NONE);
+  PushText("b");
+  machine_->Wait(41, 50);
+  machine_->TakeKeys(keys);
+  EXPECT_EQ(CodesOf(keys), (Codes{{'b', 0}}));
+}
+
 TEST_F(WindowMachineTest, ClosingTheWindowAsksTheRunToEndTheShowWithCodeOne) {
   Open(50.0);
   if (IsSkipped()) return;
