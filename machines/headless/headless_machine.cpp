@@ -9,7 +9,7 @@ class HeadlessMachine : public Machine {
   bool OpenScreen() override { return true; }
   void CloseScreen() override {}
   void Wait(std::uint64_t, std::uint64_t) override {}
-  void TakeKeys(std::vector<KeyStroke>&) override {}
+  void TakeKeys(std::vector<TypedKey>&) override {}
 };
 
 }  // namespace

@@ -18,7 +18,7 @@ bool ToggleFullScreen(SDL_Window* window) {
 }
 
 void TakeKeyDown(const SDL_KeyboardEvent& key, SDL_Window* window, MachineKeys& keys,
-                 std::vector<KeyStroke>& typed, WindowEvents& events) {
+                 std::vector<PumpedKey>& typed, WindowEvents& events) {
   keys.drop_text = false;
   if (keys.paused) {
     if (key.repeat != 0) return;
@@ -40,7 +40,9 @@ void TakeKeyDown(const SDL_KeyboardEvent& key, SDL_Window* window, MachineKeys& 
     if (key.repeat == 0 && ToggleFullScreen(window)) events.repaint = true;
     return;
   }
-  if (auto stroke = KeyStrokeForKey(key.keysym.sym, key.keysym.mod)) typed.push_back(*stroke);
+  if (auto stroke = KeyStrokeForKey(key.keysym.sym, key.keysym.mod)) {
+    typed.push_back(PumpedKey{*stroke, key.timestamp});
+  }
 }
 
 void TakeWindowEvent(const SDL_WindowEvent& event, WindowEvents& events) {
@@ -68,9 +70,10 @@ void TakeWindowEvent(const SDL_WindowEvent& event, WindowEvents& events) {
 
 }  // namespace
 
-WindowEvents PumpEvents(SDL_Window* window, MachineKeys& keys, std::vector<KeyStroke>& typed) {
+WindowEvents PumpEvents(SDL_Window* window, MachineKeys& keys, std::vector<PumpedKey>& typed) {
   WindowEvents events;
   SDL_Event event;
+  std::vector<KeyStroke> text;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
       case SDL_QUIT:
@@ -83,7 +86,11 @@ WindowEvents PumpEvents(SDL_Window* window, MachineKeys& keys, std::vector<KeySt
         keys.drop_text = false;
         break;
       case SDL_TEXTINPUT:
-        if (!keys.paused && !keys.drop_text) AppendTextStrokes(event.text.text, typed);
+        if (!keys.paused && !keys.drop_text) {
+          text.clear();
+          AppendTextStrokes(event.text.text, text);
+          for (KeyStroke k : text) typed.push_back(PumpedKey{k, event.text.timestamp});
+        }
         break;
       case SDL_WINDOWEVENT:
         TakeWindowEvent(event.window, events);

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/runtime/machine.h"
@@ -23,6 +24,12 @@ struct WindowEvents {
   bool resume = false;           // the key after Pause: go on
 };
 
+// A key for the show, with SDL's time stamp of its event (ms since SDL started).
+struct PumpedKey {
+  KeyStroke key;
+  std::uint32_t sdl_ms = 0;
+};
+
 // The machine's own keys, which never reach the show. As on the PC, Pause holds everything
 // until the next key, and that key is taken by the pause.
 struct MachineKeys {
@@ -34,6 +41,6 @@ struct MachineKeys {
 // toggle full screen on window (when there is one); PrintScreen and Pause are the machine's;
 // closing the window asks the run to end the show with code 1 (RequestEnd), like the machine
 // being switched off.
-WindowEvents PumpEvents(SDL_Window* window, MachineKeys& keys, std::vector<KeyStroke>& typed);
+WindowEvents PumpEvents(SDL_Window* window, MachineKeys& keys, std::vector<PumpedKey>& typed);
 
 }  // namespace tarvel

@@ -21,6 +21,7 @@ Nanos Pacer::StartWait(Nanos now, std::uint64_t begin_ms, std::uint64_t end_ms) 
   if (!anchored_) {
     anchor_ = now - WallSpan(begin_ms);
     anchored_ = true;
+    tick_origin_ = now;
   }
   ReanchorIfStalled(now, end_ms);
   return DeadlineOf(end_ms);
@@ -55,9 +56,9 @@ bool Pacer::TakePumpDue(Nanos now) {
   return true;
 }
 
-Nanos Pacer::WakeAt(Nanos deadline, bool present_pending) const {
-  const Nanos wake = std::min(deadline, next_pump_);
-  return present_pending ? std::min(wake, NextPresentDue()) : wake;
+Nanos Pacer::NextTick(Nanos now) const {
+  if (now < tick_origin_) return tick_origin_;
+  return tick_origin_ + ((now - tick_origin_) / refresh_period_ + 1) * refresh_period_;
 }
 
 void Pacer::ScreenOpened() {

@@ -69,9 +69,11 @@ class Pacer {
   // True when the window's events are due a look at now; the next look is then due an interval
   // later.
   bool TakePumpDue(Nanos now);
-  // The earliest of the deadline, the next look at the events and, while a picture waits, the
-  // next present.
-  Nanos WakeAt(Nanos deadline, bool present_pending) const;
+  // The next refresh tick after now. The window wakes once per display refresh, not per Delay:
+  // at a tick the show runs through every Delay that has ended by then (their waits return at
+  // once), and the Delay that still stands presents the picture of that moment. Ticks fall a
+  // refresh period apart from the first wait on, so presents at consecutive ticks are each due.
+  Nanos NextTick(Nanos now) const;
 
   // A new window: nothing presented on it yet, and its events due at once. Show time keeps its
   // anchor.
@@ -86,6 +88,7 @@ class Pacer {
   Nanos last_present_ = 0;
   Nanos waiting_since_ = -1;  // when the picture not yet shown was first seen
   Nanos next_pump_ = 0;
+  Nanos tick_origin_ = 0;  // the first wait's start: ticks fall a period apart from it
 };
 
 }  // namespace tarvel

@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -56,7 +57,7 @@ class WindowMachine final : public Machine {
   bool OpenScreen() override;
   void CloseScreen() override;
   void Wait(std::uint64_t begin_ms, std::uint64_t end_ms) override;
-  void TakeKeys(std::vector<KeyStroke>& keys) override;
+  void TakeKeys(std::vector<TypedKey>& keys) override;
   void Shutdown() override;
   AudioOutput* audio_output() override { return &audio_; }
 
@@ -64,7 +65,7 @@ class WindowMachine final : public Machine {
   bool StartVideo();
   void PumpEventsIfDue(Nanos now);
   bool NeedsPresent(Nanos now);
-  void Present(Nanos now);
+  void Present(Nanos now, Nanos tick);
   Fit CurrentFit() const;
 
   WindowOptions options_;
@@ -75,7 +76,7 @@ class WindowMachine final : public Machine {
   ShownScreen screen_;
   ShownPicture picture_;  // what the screen shows at the last look
   WindowStats stats_;
-  std::vector<KeyStroke> typed_;
+  std::vector<PumpedKey> typed_;
   MachineKeys keys_;
   Nanos paused_at_ = 0;
   SdlAudio audio_;
@@ -177,18 +178,19 @@ Fit WindowMachine::CurrentFit() const {
   return w == display_.opened_w && h == display_.opened_h ? Fit::kInteger : Fit::kFill;
 }
 
-void WindowMachine::Present(Nanos now) {
+void WindowMachine::Present(Nanos now, Nanos tick) {
   const Nanos due = pacer_.PresentFellDue(now);
   switch (presenter_->Present(picture_, CurrentFit())) {
     case Presenter::Shown::kNothing:
       pacer_.NothingPresented();
       return;
     case Presenter::Shown::kFailed:
-      pacer_.Presented(Now());
+      pacer_.Presented(tick);
       return;
     case Presenter::Shown::kPicture:
       stats_.Presented(now - due);
-      pacer_.Presented(Now());
+      // Counted from the tick it was made for, so that the next tick's present is due.
+      pacer_.Presented(tick);
       return;
   }
 }
@@ -198,40 +200,43 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
   stats_.WaitStarted(now, begin_ms);
   Nanos deadline = pacer_.StartWait(now, begin_ms, end_ms);
   screen_.Span(begin_ms, end_ms);
+  // A Delay that ended before the refresh the window woke for returns at once: the show runs
+  // through such Delays in a burst, and only the one still standing presents and sleeps.
+  Nanos tick = now;
   for (;;) {
+    if (!keys_.paused) {
+      deadline = pacer_.DeadlineOf(end_ms);  // later after a pause
+      if (now >= deadline) {
+        stats_.WaitEnded(now, end_ms);
+        return;
+      }
+    }
     PumpEventsIfDue(now);
     if (EndRequested() != 0) return;
     // The picture at a refresh is what the screen shows at that moment of show time.
-    bool pending = NeedsPresent(now);
-    if (pending) {
+    if (NeedsPresent(now)) {
       pacer_.PictureWaiting(now);
-      if (pacer_.PresentDue(now)) {
-        Present(now);
-        now = Now();
-        pending = NeedsPresent(now);
-      }
+      if (pacer_.PresentDue(tick)) Present(now, tick);
     }
-    if (keys_.paused) {
-      // Show time stands still until the next key; only the events and repaints go on.
-      SleepUntil(pacer_.WakeAt(now + kPumpInterval, pending));
-      now = Now();
-      continue;
-    }
-    deadline = pacer_.DeadlineOf(end_ms);  // later after a pause
-    if (now >= deadline) {
-      stats_.WaitEnded(now, end_ms);
-      return;
-    }
-    SleepUntil(pacer_.WakeAt(deadline, pending));
+    tick = pacer_.NextTick(Now());
+    SleepUntil(tick);
+    stats_.Woke();
     now = Now();
   }
 }
 
-void WindowMachine::TakeKeys(std::vector<KeyStroke>& keys) {
-  // The show asks after every wait; the events are looked at only when due, which keeps a key's
-  // delay under the pump interval without a look per call.
-  PumpEventsIfDue(Now());
-  keys.insert(keys.end(), typed_.begin(), typed_.end());
+void WindowMachine::TakeKeys(std::vector<TypedKey>& keys) {
+  // The show asks after every wait; the events are looked at only when due. Each key carries the
+  // show time its event happened at (SDL stamps events in ms since it started), so the show
+  // reads it at the check it was typed before, however late it is handed over.
+  const Nanos now = Now();
+  PumpEventsIfDue(now);
+  const std::uint32_t ticks = SDL_GetTicks();
+  for (const PumpedKey& k : typed_) {
+    const Nanos age = Nanos{static_cast<std::int32_t>(ticks - k.sdl_ms)} * kMillisecond;
+    const Nanos at = keys_.paused ? paused_at_ : now - std::max<Nanos>(age, 0);
+    keys.push_back(TypedKey{k.key, pacer_.ShowTimeAt(at) / 1000});
+  }
   typed_.clear();
 }
 

@@ -25,11 +25,14 @@ void WindowStats::PrintOnce(Nanos refresh_period) {
   const double hz = static_cast<double>(kSecond) / static_cast<double>(refresh_period);
   std::fprintf(stderr,
                "tarvel: window: show time %.3f s in %.3f s of wall time; %llu presents (%.1f per "
-               "second) on a %.0f Hz display through the %s, %llu more than %lld ms late\n",
+               "second) on a %.0f Hz display through the %s, %llu more than %lld ms late; %llu "
+               "wake-ups (%.1f per second)\n",
                show, played, static_cast<unsigned long long>(presents_),
                played > 0 ? static_cast<double>(presents_) / played : 0.0, hz, path_name_,
                static_cast<unsigned long long>(late_presents_),
-               static_cast<long long>(kLatePresent / kMillisecond));
+               static_cast<long long>(kLatePresent / kMillisecond),
+               static_cast<unsigned long long>(wakes_),
+               played > 0 ? static_cast<double>(wakes_) / played : 0.0);
   std::fflush(stderr);
 }
 

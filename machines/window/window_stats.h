@@ -1,6 +1,6 @@
 // The window's statistics for --window-stats: the wall time the waits took against the show time
-// they covered, and the presents made, as one line on standard error. Depends only on pacing.h
-// for its times.
+// they covered, the presents made and the wake-ups, as one line on standard error. Depends only on
+// pacing.h for its times.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,8 @@ class WindowStats {
   }
   // A picture was presented, lateness after it fell due.
   void Presented(Nanos lateness);
+  // The machine woke from a sleep.
+  void Woke() { ++wakes_; }
   // Prints the line, once, and only when a window was opened; refresh_period is the display's.
   void PrintOnce(Nanos refresh_period);
 
@@ -42,6 +44,7 @@ class WindowStats {
   std::uint64_t last_show_ms_ = 0;
   std::uint64_t presents_ = 0;
   std::uint64_t late_presents_ = 0;
+  std::uint64_t wakes_ = 0;
 };
 
 }  // namespace tarvel

@@ -102,11 +102,15 @@ void Run::AddObserver(std::unique_ptr<RunObserver> observer) {
 }
 
 void Run::ScheduleKey(std::uint64_t t_ms, KeyStroke key) {
+  Hold(t_ms, key);
+  PumpKeys();
+}
+
+void Run::Hold(std::uint64_t t_ms, KeyStroke key) {
   auto it = std::upper_bound(scheduled_.begin() + static_cast<std::ptrdiff_t>(next_scheduled_),
                              scheduled_.end(), t_ms,
                              [](std::uint64_t t, const Scheduled& s) { return t < s.t_ms; });
   scheduled_.insert(it, Scheduled{t_ms, key});
-  PumpKeys();
 }
 
 void Run::BeginScene(std::string_view name) {
@@ -180,9 +184,12 @@ void Run::Enqueue(KeyStroke key) {
 }
 
 void Run::PumpKeys() {
-  std::vector<KeyStroke> typed;
+  // A typed key waits, like a scheduled one, for the show time it arrived at: a machine that
+  // hands keys over a little late (once per display refresh) still has each one read by the
+  // check it was typed before.
+  std::vector<TypedKey> typed;
   machine_->TakeKeys(typed);
-  for (KeyStroke k : typed) Enqueue(k);
+  for (const TypedKey& k : typed) Hold(k.t_ms, k.key);
   while (next_scheduled_ < scheduled_.size() && scheduled_[next_scheduled_].t_ms <= show_time_) {
     Enqueue(scheduled_[next_scheduled_].key);
     ++next_scheduled_;

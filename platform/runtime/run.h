@@ -85,6 +85,8 @@ class Run {
  private:
   class Screen;
   void HaltIfEndRequested();
+  // Keeps key for the first look at the keyboard at or after show time t_ms.
+  void Hold(std::uint64_t t_ms, KeyStroke key);
   void PumpKeys();
   void Enqueue(KeyStroke key);
 

@@ -27,7 +27,7 @@ Nanos RunWait(Pacer& pacer, FakeClock& clock, std::uint64_t begin_ms, std::uint6
   for (;;) {
     pacer.TakePumpDue(clock.now);
     if (clock.now >= deadline) return deadline;
-    clock.SleepUntil(pacer.WakeAt(deadline, /*present_pending=*/false));
+    clock.SleepUntil(pacer.NextTick(clock.now));
   }
 }
 
@@ -151,30 +151,28 @@ TEST(PacerEvents, AreDueEveryIntervalAndAtOnceOnANewScreen) {
   EXPECT_TRUE(pacer.TakePumpDue(kStart + kPumpInterval + 1));
 }
 
-TEST(PacerWake, PicksTheEarliestOfDeadlineEventsAndAPendingPresent) {
-  // Events are due at kStart + kPumpInterval, a present at kStart + kRefresh.
-  struct Case {
-    Nanos deadline;
-    Nanos present_at;  // last present, so the next is due a refresh later
-    bool pending;
-    Nanos wake;
+TEST(PacerWake, TicksFallARefreshApartFromTheFirstWaitAndEachPresentIsDue) {
+  Pacer pacer(1.0);
+  pacer.SetRefresh(kRefresh, false);
+  pacer.StartWait(kStart, 0, 1000);
+  const struct {
+    Nanos now;
+    Nanos tick;
+  } cases[] = {
+      {kStart - 1, kStart},             // before the first wait: its start
+      {kStart, kStart + kRefresh},      // on a tick: the next one
+      {kStart + 1, kStart + kRefresh},  // between: the one ahead
+      {kStart + 5 * kRefresh - 1, kStart + 5 * kRefresh},
+      {kStart + 5 * kRefresh, kStart + 6 * kRefresh},
   };
-  const Nanos pump = kStart + kPumpInterval;
-  const Case cases[] = {
-      {kStart + kMillisecond, kStart, true, kStart + kMillisecond},  // the deadline comes first
-      {kStart + kSecond, kStart, true, pump},                        // the events come first
-      {kStart + kSecond, kStart - kRefresh + kMillisecond, true, kStart + kMillisecond},
-      {kStart + kSecond, kStart - kRefresh + kMillisecond, false, pump},  // no picture waits
-      {kStart + 2 * kMillisecond, kStart - kRefresh + kMillisecond, false,
-       kStart + 2 * kMillisecond},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.wake - kStart);
-    Pacer pacer(1.0);
-    pacer.SetRefresh(kRefresh, false);
-    pacer.TakePumpDue(kStart);
-    pacer.Presented(c.present_at);
-    EXPECT_EQ(pacer.WakeAt(c.deadline, c.pending), c.wake);
+  for (const auto& c : cases) EXPECT_EQ(pacer.NextTick(c.now), c.tick) << c.now - kStart;
+  // A present counted from its tick leaves the next tick's present due, however late the first
+  // one ended.
+  for (bool vsync : {false, true}) {
+    pacer.SetRefresh(kRefresh, vsync);
+    pacer.Presented(kStart + kRefresh);
+    EXPECT_TRUE(pacer.PresentDue(kStart + 2 * kRefresh)) << vsync;
+    EXPECT_FALSE(pacer.PresentDue(kStart + kRefresh + kRefresh / 2)) << vsync;
   }
 }
 

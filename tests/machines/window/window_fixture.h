@@ -37,6 +37,11 @@ inline Codes CodesOf(const std::vector<KeyStroke>& keys) {
   for (KeyStroke k : keys) codes.emplace_back(k.code, k.scan);
   return codes;
 }
+inline Codes CodesOf(const std::vector<TypedKey>& keys) {
+  Codes codes;
+  for (const TypedKey& k : keys) codes.emplace_back(k.key.code, k.key.scan);
+  return codes;
+}
 
 // The window machine on the offscreen driver, drawing through the graphics services.
 class WindowMachineTest : public ::testing::Test {

@@ -61,7 +61,7 @@ TEST_F(WindowMachineTest, HandsOverTypedKeysButKeepsTheFullScreenKeys) {
   PushKey(SDLK_RETURN, KMOD_LALT);
   PushKey(SDLK_RETURN, KMOD_NONE);
   PushKey(SDLK_F1, KMOD_NONE);
-  std::vector<KeyStroke> keys;
+  std::vector<TypedKey> keys;
   machine_->TakeKeys(keys);
   EXPECT_EQ(CodesOf(keys), (Codes{{27, 0}, {'a', 0}, {13, 0}, {0, 59}}));
 
@@ -87,7 +87,7 @@ TEST_F(WindowMachineTest, PauseHoldsShowTimeUntilTheNextKeyWhichTheShowNeverSees
   const auto took = std::chrono::steady_clock::now() - begin;
   resume.join();
   EXPECT_GE(took, std::chrono::milliseconds(300));
-  std::vector<KeyStroke> keys;
+  std::vector<TypedKey> keys;
   machine_->TakeKeys(keys);
   EXPECT_TRUE(keys.empty()) << "the show saw " << keys.size() << " key(s)";
   // Show time goes on from where it stood: the next 20 ms take 20 ms, not nothing.
