@@ -56,6 +56,11 @@ bool Pacer::TakePumpDue(Nanos now) {
   return true;
 }
 
+Nanos Pacer::TickAtOrBefore(Nanos now) const {
+  if (now < tick_origin_) return tick_origin_;
+  return tick_origin_ + ((now - tick_origin_) / refresh_period_) * refresh_period_;
+}
+
 Nanos Pacer::NextTick(Nanos now) const {
   if (now < tick_origin_) return tick_origin_;
   return tick_origin_ + ((now - tick_origin_) / refresh_period_ + 1) * refresh_period_;

@@ -74,6 +74,8 @@ class Pacer {
   // once), and the Delay that still stands presents the picture of that moment. Ticks fall a
   // refresh period apart from the first wait on, so presents at consecutive ticks are each due.
   Nanos NextTick(Nanos now) const;
+  // The last tick at or before now (the first wait's start before that).
+  Nanos TickAtOrBefore(Nanos now) const;
 
   // A new window: nothing presented on it yet, and its events due at once. Show time keeps its
   // anchor.

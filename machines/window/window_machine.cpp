@@ -202,7 +202,7 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
   screen_.Span(begin_ms, end_ms);
   // A Delay that ended before the refresh the window woke for returns at once: the show runs
   // through such Delays in a burst, and only the one still standing presents and sleeps.
-  Nanos tick = now;
+  Nanos tick = pacer_.TickAtOrBefore(now);
   for (;;) {
     if (!keys_.paused) {
       deadline = pacer_.DeadlineOf(end_ms);  // later after a pause

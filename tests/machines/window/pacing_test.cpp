@@ -20,8 +20,8 @@ struct FakeClock {
   void SleepUntil(Nanos target) { now = std::max(now, target) + overshoot; }
 };
 
-// One wait as the window machine makes it, without a picture to present: sleeps to the pacer's
-// wake time until the deadline. Returns the deadline.
+// One wait as the window machine makes it, without a picture to present: sleeps from refresh
+// tick to refresh tick until the deadline has passed. Returns the deadline.
 Nanos RunWait(Pacer& pacer, FakeClock& clock, std::uint64_t begin_ms, std::uint64_t end_ms) {
   const Nanos deadline = pacer.StartWait(clock.now, begin_ms, end_ms);
   for (;;) {
@@ -47,9 +47,10 @@ TEST(PacerDeadlines, AreAbsoluteSoOversleepingNeverAddsUp) {
     for (; t < 2100; t += 7) deadline = RunWait(pacer, clock, t, t + 7);
     const double expected = static_cast<double>(kStart) + 2.1 * c.wall_ms_per_show_second * 1e6;
     EXPECT_NEAR(static_cast<double>(deadline), expected, 1.0);
-    // The clock ends at most one overshoot past the last deadline, not one per sleep.
+    // The clock ends at the first refresh tick after the last deadline (plus one overshoot),
+    // not a refresh or an overshoot later per wait.
     EXPECT_GE(clock.now, deadline);
-    EXPECT_LE(clock.now, deadline + clock.overshoot);
+    EXPECT_LE(clock.now, deadline + kDefaultRefreshPeriod + clock.overshoot);
   }
 }
 
@@ -165,7 +166,13 @@ TEST(PacerWake, TicksFallARefreshApartFromTheFirstWaitAndEachPresentIsDue) {
       {kStart + 5 * kRefresh - 1, kStart + 5 * kRefresh},
       {kStart + 5 * kRefresh, kStart + 6 * kRefresh},
   };
-  for (const auto& c : cases) EXPECT_EQ(pacer.NextTick(c.now), c.tick) << c.now - kStart;
+  for (const auto& c : cases) {
+    EXPECT_EQ(pacer.NextTick(c.now), c.tick) << c.now - kStart;
+    // The wait that starts between two ticks belongs to the one before.
+    if (c.now >= kStart) {
+      EXPECT_EQ(pacer.TickAtOrBefore(c.now), c.tick - kRefresh) << c.now - kStart;
+    }
+  }
   // A present counted from its tick leaves the next tick's present due, however late the first
   // one ended.
   for (bool vsync : {false, true}) {
