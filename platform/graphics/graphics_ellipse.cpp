@@ -155,6 +155,12 @@ void EllipseRim(std::int64_t cx, std::int64_t cy, std::int64_t rx, std::int64_t 
       p += 4 * (ry2 + px - py);
     }
   }
+  // A very flat ellipse (rx >= about 8 ry^2) reaches the centre row while still in region 1,
+  // short of x = rx; region 2 would plot only one point of that row. The rest of the rim runs
+  // along the row out to rx, where the fill ends too; region 2 then plots (rx, 0).
+  if (y == 0) {
+    for (; x < rx; ++x) plot4(x, 0);
+  }
   // Region 2: y steps every time.
   // The first two terms nearly cancel; summing them first keeps the largest radii in range.
   p = (ry2 * (2 * x + 1) * (2 * x + 1) - 4 * rx2 * ry2) + 4 * rx2 * (y - 1) * (y - 1);

@@ -1,6 +1,9 @@
 // Day 0: the tour's labels, its walk in and out, the values it leaves and its pacing.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "days/days.h"
 #include "platform/graphics/font8x8.h"
 #include "platform/graphics/graphics.h"
@@ -55,6 +58,13 @@ void ExpectLabel(const Label& label, bool exact) {
       }
   }
 }
+
+// The day's frames in order, with their waits.
+constexpr Phase kPhaseTable[] = {
+    {"backdrop", 15, 5}, {"labels", 1, 1000}, {"walk_in", 135, 20},
+    {"stand", 1, 6500},  {"step_up", 15, 20}, {"walk_out", 135, 20},
+};
+const Phases kPhases(kPhaseTable);
 
 class Day0Test : public SceneTest {
  protected:
@@ -139,6 +149,45 @@ TEST_F(Day0Test, FigureWalksInStandsCaptionedAndLeavesOneStepHigher) {
   // Walking out at ManY 385: rows 391..430 only.
   EXPECT_GT(count13("day0_walk_out", 391, 430), 0);
   EXPECT_EQ(count13("day0_walk_out", 0, 390) + count13("day0_walk_out", 431, 479), 0);
+}
+
+// The figure leaves the way it came, erased in grass green: the standing figure before the step
+// up, the step up and every frame of the walk out. So from the step up on each frame shows the
+// figure over the grass exactly as the grass was before the figure came in, and so does the end.
+// The strip x 0..124, y 380..479 holds everything the figure covers on its way in and out and no
+// label (the figure's own caption starts at x 125).
+TEST_F(Day0Test, FigureIsErasedInGrassGreenAsItStepsUpAndWalksOut) {
+  FrameSampler& sampler = Sample();
+  sampler.ShootFrame(kPhases.Start("labels"), "day0_scenery");
+  auto changed = [&](int skip_colour) {
+    const Frame& scenery = sampler.shot("day0_scenery");
+    int n = 0;
+    for (int y = 380; y < kScreenHeight; ++y)
+      for (int x = 0; x <= 124; ++x) {
+        const int p = GetPixel(x, y);
+        if (p != skip_colour && p != PixelOf(scenery, x, y)) ++n;
+      }
+    return n;
+  };
+  std::vector<std::string> failures;
+  sampler.on_frame = [&](std::size_t i) {
+    if (i < kPhases.Start("step_up")) return;
+    const StageState& s = Stage();
+    const int n = changed(13);
+    // The figure is drawn in every frame; its body leaves the screen at ManX = -11.
+    const bool shows = s.ManX + 10 < 0 || CountColour(0, 380, 124, 479, 13) > 0;
+    if (n != 0 || !shows)
+      failures.push_back("frame " + std::to_string(i) + " at ManX " + std::to_string(s.ManX) +
+                         ", ManY " + std::to_string(s.ManY) + ": " + std::to_string(n) +
+                         " pixels besides the figure differ from the grass");
+  };
+
+  PlayDay0();
+
+  ASSERT_EQ(recorder().delay_ms(), kPhases.Waits("backdrop", "end"));
+  for (std::size_t f = 0; f < failures.size() && f < 10; ++f) ADD_FAILURE() << failures[f];
+  EXPECT_TRUE(failures.empty()) << failures.size() << " frames with a trail";
+  EXPECT_EQ(changed(-1), 0);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Day 1: the cart pushed into place, the tower built on it, the bounces and the fall.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "days/days.h"
 #include "platform/graphics/graphics.h"
 #include "stage/stage_state.h"
@@ -8,6 +11,14 @@
 
 namespace tarvel::testing {
 namespace {
+
+// The day's frames in order, with their waits.
+constexpr Phase kPhaseTable[] = {
+    {"backdrop", 15, 5},   {"walk_in", 135, 20}, {"push", 90, 40},  {"cart", 1, 5},
+    {"build", 30, 30},     {"built", 1, 5},      {"climb", 45, 40}, {"on_cart", 1, 500},
+    {"walk_out", 105, 20}, {"bounce", 936, 0},   {"fall", 77, 3},   {"splat", 11, 35},
+};
+const Phases kPhases(kPhaseTable);
 
 class Day1Test : public SceneTest {
  protected:
@@ -66,6 +77,48 @@ TEST_F(Day1Test, LastFrameShowsTheWedgeRampAndTheSplat) {
     for (int x = 0; x < kScreenWidth; ++x)
       if (!(x >= 343 && x <= 366 && y >= 411 && y <= 458)) outside += Pixel(x, y) == 13 ? 1 : 0;
   EXPECT_EQ(outside, 0);
+}
+
+// The fall column (349, 330)-(361, 450) holds sky, the grass edge and grass. Each fall frame is
+// wiped by putting the captured column back, so every frame shows the figure over the column
+// exactly as it was before the fall, and so does the end: an erase in grass green would leave a
+// green trail in the sky, one in sky blue a blue trail over the edge and the grass.
+TEST_F(Day1Test, EveryFallFrameIsWipedByPuttingTheCapturedColumnBack) {
+  FrameSampler& sampler = Sample();
+  // At the first walking frame the column shows the backdrop alone.
+  sampler.ShootFrame(kPhases.Start("walk_in"), "day1_scenery");
+  auto shown = [](int p) { return p == 0 ? 9 : p; };  // index 0 shows the sky's light blue
+  auto changed = [&](int y1, int y2, int skip_colour) {
+    const Frame& scenery = sampler.shot("day1_scenery");
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = 349; x <= 361; ++x) {
+        const int p = GetPixel(x, y);
+        if (p != skip_colour && shown(p) != shown(PixelOf(scenery, x, y))) ++n;
+      }
+    return n;
+  };
+  std::vector<std::string> failures;
+  int fall_frames = 0;
+  sampler.on_frame = [&](std::size_t i) {
+    if (!kPhases.In(i, "fall")) return;
+    ++fall_frames;
+    const StageState& s = Stage();
+    const int moved = changed(330, 450, 13);
+    if (Pixel(s.ManX + 10, s.ManY + 6) != 13 || moved != 0)
+      failures.push_back("ManY " + std::to_string(s.ManY) + ": " + std::to_string(moved) +
+                         " pixels besides the figure differ from the scenery");
+  };
+
+  PlayDay1();
+
+  ASSERT_EQ(recorder().delay_ms(), kPhases.Waits("backdrop", "end"));
+  EXPECT_EQ(fall_frames, 77);
+  for (std::size_t f = 0; f < failures.size() && f < 10; ++f) ADD_FAILURE() << failures[f];
+  EXPECT_TRUE(failures.empty()) << failures.size() << " fall frames with a trail";
+  // After the last frame the column is whole again down to the splat's top row (413).
+  EXPECT_EQ(changed(330, 412, -1), 0);
+  EXPECT_GT(CountColour(349, 379, 361, 379, 10), 0);  // the dashes of the grass edge
 }
 
 TEST_F(Day1Test, MomentsOfTheBuildClimbBounceAndFall) {

@@ -1,6 +1,8 @@
 // Day 2: the walk under the tower, the tow, the falling plank piece; and the day's own routines.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "days/days.h"
 #include "platform/graphics/graphics.h"
 #include "stage/stage.h"
@@ -9,6 +11,16 @@
 
 namespace tarvel::testing {
 namespace {
+
+// The day's frames in order, with their waits.
+constexpr Phase kPhaseTable[] = {
+    {"backdrop", 15, 5},  {"walk_in", 330, 20},  {"pause1", 1, 50},     {"climb", 45, 20},
+    {"pause2", 1, 50},    {"walk_left", 15, 20}, {"left_steps", 3, 20}, {"tow1", 15, 90},
+    {"tow_wait1", 1, 30}, {"tow2", 15, 90},      {"tow_wait2", 1, 30},  {"tow3", 15, 90},
+    {"tow_wait3", 1, 30}, {"pause3", 1, 100},    {"walk_on", 15, 20},   {"drop", 50, 3},
+    {"splat", 11, 35},
+};
+const Phases kPhases(kPhaseTable);
 
 class Day2Test : public SceneTest {
  protected:
@@ -96,6 +108,61 @@ TEST_F(Day2Test, MomentsOfTheWalkUnderTheTowerTheTowAndTheFall) {
   EXPECT_EQ(shots.count("day2_plank_falls", 330, 408, 346, 411, 6), 17 * 4);
   EXPECT_EQ(shots.count("day2_plank_falls", 331, 382, 370, 385, 2), 40 * 4);
   EXPECT_EQ(shots.count("day2_plank_falls", 331, 380, 370, 381, 6), 40 * 2);
+}
+
+// After the left walk (ManX 285) three single frames facing left carry the figure 3 px further:
+// the first applies the leg-phase rule to LegA (10 to 9), the second takes one off LegB (12 to
+// 11), the third keeps the legs; the tow then starts from LegB 11. Each frame is drawn facing
+// left with its own legs and erased in grass green before the next.
+TEST_F(Day2Test, ThreeSingleLeftFramesStepTheLegsOneAtATime) {
+  struct Want {
+    int man_x, leg_a, leg_b;
+    std::uint64_t ms;
+  };
+  // The walk's last frame, the three single frames, the tow's first frame.
+  const Want want[] = {
+      {285, 10, 12, 20}, {284, 9, 12, 20}, {283, 9, 11, 20}, {282, 9, 11, 20}, {283, 5, 10, 90},
+  };
+  const std::size_t first = kPhases.Start("left_steps") - 1;
+  FrameSampler& sampler = Sample();
+  for (std::size_t i = 0; i < std::size(want); ++i)
+    sampler.ShootFrame(first + i, "day2_left_" + std::to_string(i));
+
+  PlayDay2();
+
+  ASSERT_EQ(recorder().delay_ms(), kPhases.Waits("backdrop", "end"));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    const FrameSample& s = sampler.samples[first + i];
+    const Want& w = want[i];
+    EXPECT_EQ(s.ManX, w.man_x) << "frame " << i;
+    EXPECT_EQ(s.ManY, 388) << "frame " << i;
+    EXPECT_EQ(s.LegA, w.leg_a) << "frame " << i;
+    EXPECT_EQ(s.LegB, w.leg_b) << "frame " << i;
+    EXPECT_EQ(s.ms, w.ms) << "frame " << i;
+  }
+  for (std::size_t i = 1; i <= 3; ++i) {
+    const std::string name = "day2_left_" + std::to_string(i);
+    const Want& w = want[i];
+    // Both feet on row 433 where the legs say, the left-facing arm's end at (ManX + 6, ManY + 22),
+    // no right-facing arm's end at (ManX + 14, ManY + 26).
+    EXPECT_EQ(sampler.pixel(name, w.man_x + w.leg_a, 433), 13) << name;
+    EXPECT_EQ(sampler.pixel(name, w.man_x + w.leg_b, 433), 13) << name;
+    EXPECT_EQ(sampler.pixel(name, w.man_x + 6, 410), 13) << name;
+    EXPECT_EQ(sampler.pixel(name, w.man_x + 14, 414), 2) << name;
+    // Nothing of the figure in other places: it lies within x ManX+5..ManX+18, y 394..433.
+    EXPECT_EQ(sampler.count(name, 0, 0, 639, 479, 13),
+              sampler.count(name, w.man_x + 5, 394, w.man_x + 18, 433, 13))
+        << name;
+    // The next frame shows grass green wherever this frame's figure was and its own is not.
+    const Frame& now = sampler.shot(name);
+    const Frame& next = sampler.shot("day2_left_" + std::to_string(i + 1));
+    int left_behind = 0;
+    for (int y = 394; y <= 433; ++y)
+      for (int x = w.man_x + 5; x <= w.man_x + 18; ++x)
+        if (PixelOf(now, x, y) == 13 && PixelOf(next, x, y) != 13 && PixelOf(next, x, y) != 2)
+          ++left_behind;
+    EXPECT_EQ(left_behind, 0) << name;
+  }
 }
 
 class Day2RoutinesTest : public SceneTest {

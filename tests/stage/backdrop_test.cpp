@@ -1,5 +1,6 @@
 // Backdrop: colour run, layout pixels, drawing state left, and the sun fill for every position.
 #include <cmath>
+#include <vector>
 
 #include "stage/stage.h"
 #include "tests/support/scene_fixture.h"
@@ -110,6 +111,62 @@ TEST_F(BackdropTest, LaysOutSkyGrassEdgesPoolSunCloudsAndLabel) {
   EXPECT_GE(label.x1, 450);
   EXPECT_LT(label.x2, 580);
   EXPECT_GE(label.y1, 210);
+}
+
+// The clouds in drawing order: centre and radii.
+struct Cloud {
+  int x, y, rx, ry;
+};
+constexpr Cloud kClouds[] = {
+    {440, 250, 20, 35}, {475, 240, 40, 44}, {510, 250, 30, 40},
+    {530, 250, 20, 30}, {545, 235, 40, 39}, {600, 255, 35, 45},
+};
+
+// Each cloud of the table, drawn alone as the solid white ellipse it must be, shows white in the
+// backdrop wherever the label does not cover it, and the backdrop has no white beyond them. Every
+// cloud has pixels that no other cloud covers, so each entry of the table is pinned.
+TEST_F(BackdropTest, DrawsEveryCloudOfTheTable) {
+  std::vector<PixelSet> clouds;
+  for (const Cloud& c : kClouds) {
+    ClearDevice();
+    SetColor(15);
+    SetFillStyle(SolidFill, 15);
+    FillEllipse(c.x, c.y, c.rx, c.ry);
+    clouds.push_back(ScreenPixelsOf(15));
+  }
+  // The label and its shadow, which are drawn over the clouds.
+  ClearDevice();
+  SetTextStyle(EuroFont, HorizDir, 4);
+  SetColor(15);
+  OutTextXY(453, 212, "DAY:");
+  OutTextXY(450, 210, "DAY:");
+  const PixelSet label = ScreenPixelsOf(15);
+  ASSERT_GT(label.size(), 100u);
+
+  Stage().Aux = 50;
+  DrawBackdrop();
+  const Frame backdrop = CopyFrame();
+
+  PixelSet all;
+  for (std::size_t i = 0; i < clouds.size(); ++i) {
+    const Cloud& c = kClouds[i];
+    int own = 0, not_white = 0;
+    for (auto [x, y] : clouds[i]) {
+      all.insert({x, y});
+      if (label.contains({x, y})) continue;
+      not_white += PixelOf(backdrop, x, y) != 15 ? 1 : 0;
+      bool elsewhere = false;
+      for (std::size_t j = 0; j < clouds.size(); ++j)
+        elsewhere = elsewhere || (j != i && clouds[j].contains({x, y}));
+      own += elsewhere ? 0 : 1;
+    }
+    EXPECT_EQ(not_white, 0) << "cloud " << i + 1 << " at " << c.x << "," << c.y << " radii " << c.rx
+                            << "," << c.ry;
+    EXPECT_GT(own, 0) << "cloud " << i + 1;
+  }
+  int white_elsewhere = 0;
+  for (const auto& p : PixelsOf(backdrop, 15)) white_elsewhere += all.contains(p) ? 0 : 1;
+  EXPECT_EQ(white_elsewhere, 0);
 }
 
 TEST_F(BackdropTest, WhatWasOnScreenBeforeDoesNotMatter) {

@@ -24,6 +24,9 @@ constexpr int kCycle[15][3] = {
     {11, 6, 16}, {12, 7, 15}, {13, 8, 14}, {14, 9, 13}, {15, 10, 12},
 };
 
+// LegA in the first half of a cycle entered with LegA = 0: the rule climbs to 3, then alternates.
+constexpr int kFirstHalfFromZero[9] = {1, 2, 3, 2, 3, 2, 3, 2, 3};
+
 struct Routine {
   const char* name;
   void (*walk)();
@@ -77,11 +80,10 @@ TEST_F(CyclesTest, FirstCycleOfTheShowStartsFromZeroLegs) {
   Stage().ManX = -30;
   Stage().ManY = 390;
   WalkRightOnGrass();
-  const int first_half[9] = {1, 2, 3, 2, 3, 2, 3, 2, 3};
   ASSERT_EQ(sampler.samples.size(), 15u);
   for (int f = 0; f < 15; ++f) {
     const FrameSample& s = sampler.samples[static_cast<std::size_t>(f)];
-    EXPECT_EQ(s.LegA, f < 9 ? first_half[f] : kCycle[f][1]) << "frame " << f + 1;
+    EXPECT_EQ(s.LegA, f < 9 ? kFirstHalfFromZero[f] : kCycle[f][1]) << "frame " << f + 1;
     EXPECT_EQ(s.LegB, kCycle[f][2]) << "frame " << f + 1;
     EXPECT_EQ(s.ManX, -30 + kCycle[f][0]) << "frame " << f + 1;
   }
@@ -95,6 +97,65 @@ TEST_F(CyclesTest, FirstCycleOfTheShowStartsFromZeroLegs) {
   EXPECT_EQ(Stage().ManX, -30 + 3 * 15);
   EXPECT_EQ(recorder().delay_count(), 30u);
   EXPECT_EQ(recorder().delay_total_ms(), 600u);
+}
+
+// The cart push and the ramp climb run the same cycle with frames of their own, the leg-phase
+// rule included in the first half: LegA and LegB of every frame, entered with LegA = 10 as in the
+// show and with LegA = 0. Only the climb's first flight starts from the entry value; each flight
+// leaves LegA = 10 for the next.
+TEST_F(CyclesTest, CartPushAndRampClimbApplyTheLegRuleInTheirFirstHalf) {
+  struct PropCycle {
+    const char* name;
+    void (*set_up)();
+    void (*run)();
+    std::size_t cycles;
+  };
+  const PropCycle routines[] = {
+      {"PushCartRight",
+       [] {
+         Stage().PropX = 150;
+         Stage().PropY = 370;
+         Stage().ManX = 50;
+         Stage().ManY = 390;
+       },
+       PushCartRight, 1},
+      {"ClimbRamp",
+       [] {
+         Stage().PropX = 230;
+         Stage().PropY = 370;
+         Stage().Size = 30;
+         DrawTowerFilled();
+         CaptureImage(210, 335, 310, 436);
+         Stage().ManX = 210;
+         Stage().ManY = 390;
+         Stage().Step = 1;
+       },
+       ClimbRamp, 3},
+  };
+  FrameSampler& sampler = Sample();
+  for (const PropCycle& r : routines) {
+    for (int entry_a : {10, 0}) {
+      ClearDevice();
+      ResetStage();
+      r.set_up();
+      Stage().LegA = static_cast<std::uint8_t>(entry_a);
+      Stage().LegB = 3;
+      sampler.samples.clear();
+      r.run();
+      ASSERT_EQ(sampler.samples.size(), 15 * r.cycles) << r.name;
+      for (std::size_t f = 0; f < sampler.samples.size(); ++f) {
+        const std::size_t k = f % 15;
+        const bool from_zero = entry_a == 0 && f < 9;
+        const FrameSample& s = sampler.samples[f];
+        EXPECT_EQ(s.LegA, from_zero ? kFirstHalfFromZero[k] : kCycle[k][1])
+            << r.name << " from LegA " << entry_a << ", frame " << f + 1;
+        EXPECT_EQ(s.LegB, kCycle[k][2])
+            << r.name << " from LegA " << entry_a << ", frame " << f + 1;
+      }
+      EXPECT_EQ(Stage().LegA, 10) << r.name;
+      EXPECT_EQ(Stage().LegB, 12) << r.name;
+    }
+  }
 }
 
 // Draw-then-erase: over ground of the routine's own colour every erase covers its drawing.
