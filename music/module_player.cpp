@@ -18,6 +18,17 @@ std::string SystemReason(const char* what, int err) {
   return std::string(what) + " (" + std::strerror(err) + ")";
 }
 
+// Why a file that is not a regular one is refused. A directory keeps the reason a read of it gives.
+std::string NotRegularReason(mode_t mode) {
+  if (S_ISDIR(mode)) return SystemReason("cannot read it", EISDIR);
+  const char* what = S_ISFIFO(mode)   ? " (a FIFO)"
+                     : S_ISCHR(mode)  ? " (a character device)"
+                     : S_ISBLK(mode)  ? " (a block device)"
+                     : S_ISSOCK(mode) ? " (a socket)"
+                                      : "";
+  return std::string("not a regular file") + what;
+}
+
 std::uint32_t Get16(std::span<const std::uint8_t> b, std::size_t at) {
   return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8);
 }
@@ -42,22 +53,46 @@ bool PatternComplete(std::span<const std::uint8_t> b, std::size_t at) {
 
 }  // namespace
 
-bool ReadModuleFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why) {
-  bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int OpenModuleFile(const std::string& path, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    why = SystemReason("cannot open it", errno);
-    return false;
+    const int err = errno;
+    // A socket can't be opened at all; what it is says more than the error does.
+    struct stat st {};
+    if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      why = NotRegularReason(st.st_mode);
+    } else {
+      why = SystemReason("cannot open it", err);
+    }
+    return -1;
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<std::uint64_t>(st.st_size) > kMaxModuleBytes) {
+  if (::fstat(fd, &st) != 0) {
+    why = SystemReason("cannot read it", errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = NotRegularReason(st.st_mode);
+  } else {
+    // Blocking reads again, for file systems that would honour the flag on a regular file.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+bool ReadModuleFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why) {
+  bytes.clear();
+  const int fd = OpenModuleFile(path, why);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > kMaxModuleBytes) {
     ::close(fd);
     why = "the file is larger than 64 MiB";
     return false;
   }
-  // Read at most one byte past the limit, so a file that grows or is no regular file still can't
-  // make the player hold more.
+  // Read at most one byte past the limit, so a file that grows while it is read still can't make
+  // the player hold more.
   constexpr std::size_t kChunk = std::size_t{1} << 16;
   for (;;) {
     const std::size_t have = bytes.size();

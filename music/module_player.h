@@ -17,8 +17,13 @@ namespace tarvel {
 
 inline constexpr std::size_t kMaxModuleBytes = std::size_t{64} << 20;
 
-// Reads a module file whole. False and the reason when it is missing, unreadable, empty or larger
-// than kMaxModuleBytes.
+// Opens a module file for reading, close-on-exec, without waiting on it: only a regular file is
+// accepted, since opening or reading a FIFO or a device can block for ever and a directory or a
+// socket holds no module. The descriptor, or -1 and the reason.
+int OpenModuleFile(const std::string& path, std::string& why);
+
+// Reads a module file whole (opened with OpenModuleFile). False and the reason when it is missing,
+// unreadable, not a regular file, empty or larger than kMaxModuleBytes.
 bool ReadModuleFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why);
 
 // For a Scream Tracker 3 module: the reason it is truncated (a pattern or a sample reaches past

@@ -1,0 +1,159 @@
+// The show started as a program of its own, for the tests that signal it or hand it odd files: in
+// a folder of the test's, in a process group of its own (so whatever it leaves running can be
+// found and killed), with every signal at its default, and never waited for without a time-out.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+extern char** environ;
+
+namespace tarvel::testing {
+
+// True once ready() holds, polling for at most ms.
+inline bool WaitUntil(const std::function<bool()>& ready, int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (ready()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// "exit N" or "signal N", for messages.
+inline std::string DescribeStatus(int status) {
+  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+class SpawnedShow {
+ public:
+  // Runs the show with args in dir. Standard output and error go to out.txt and err.txt there,
+  // unless a descriptor is given for them; standard input is /dev/null. The signals in ignored
+  // start ignored, as nohup leaves SIGHUP.
+  SpawnedShow(const std::string& dir, const std::vector<std::string>& args, int out_fd = -1,
+              int err_fd = -1, const std::vector<int>& ignored = {})
+      : dir_(dir) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (out_fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    if (err_fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    // An ignored signal stays ignored across exec: ours, for as long as it takes to start it.
+    std::vector<struct sigaction> saved(ignored.size());
+    for (std::size_t i = 0; i < ignored.size(); ++i) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(ignored[i], &ignore, &saved[i]);
+      sigdelset(&all, ignored[i]);
+    }
+    posix_spawnattr_setsigdefault(&attr, &all);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    std::vector<std::string> all_args = {ShowBinary()};
+    all_args.insert(all_args.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all_args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, &attr, argv.data(), environ) != 0) pid_ = -1;
+    for (std::size_t i = 0; i < ignored.size(); ++i) sigaction(ignored[i], &saved[i], nullptr);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_GT(pid_, 0) << "cannot start the show";
+  }
+
+  // Whatever is still running of it, its children included, is killed.
+  ~SpawnedShow() {
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGKILL);
+    if (!status_) {
+      int status = 0;
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+  SpawnedShow(const SpawnedShow&) = delete;
+  SpawnedShow& operator=(const SpawnedShow&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // The program's wait status once it has ended, waiting at most ms; nothing while it still runs.
+  std::optional<int> Wait(int ms) {
+    if (pid_ <= 0 || status_) return status_;
+    WaitUntil(
+        [&] {
+          int status = 0;
+          if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+          status_ = status;
+          return true;
+        },
+        ms);
+    return status_;
+  }
+
+  // True while any process of its group runs: the program or something it started. Waits up to
+  // ms for the group to empty.
+  bool LeftRunning(int ms = 500) const {
+    return !WaitUntil([&] { return ::kill(-pid_, 0) != 0 && errno == ESRCH; }, ms);
+  }
+
+  // True when the program sleeps in the open of a FIFO, waiting for someone at the other end. A
+  // quick open (of a library at start-up, say) does not count: the signal must come after it.
+  bool BlockedOpeningAFifo() const {
+    const std::string proc = "/proc/" + std::to_string(pid_);
+    const std::string wchan = Slurp(proc + "/wchan");
+    if (!wchan.empty() && wchan != "0") return wchan == "wait_for_partner";
+    // Where it sleeps is not shown: the same open, seen twice a while apart.
+    const std::string call = Slurp(proc + "/syscall");
+    if (call.rfind(std::to_string(SYS_openat) + " ", 0) != 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return Slurp(proc + "/syscall") == call;
+  }
+
+  std::string out() const { return Slurp(dir_ + "/out.txt"); }
+  std::string err() const { return Slurp(dir_ + "/err.txt"); }
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+}  // namespace tarvel::testing
