@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "machines/window/window_icon.h"
 #include "platform/graphics/graphics.h"
 
 namespace tarvel {
@@ -125,6 +126,7 @@ bool OpenDisplay(const WindowOptions& options, Display& display) {
   display.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     kScreenWidth * scale, kScreenHeight * scale, flags);
   if (display.window == nullptr) return false;
+  SetWindowIcon(display.window);
   display.opened_w = kScreenWidth * scale;
   display.opened_h = kScreenHeight * scale;
   SDL_SetWindowMinimumSize(display.window, kScreenWidth / 2, kScreenHeight / 2);

@@ -1,0 +1,175 @@
+// An installed tree seen from outside: it holds exactly the files of the layout, the desktop
+// entry and the metainfo name what is installed, every icon has its folder's size, and the
+// program runs from there with nothing in the current folder. Run once per tree: the prefix of
+// `cmake --install` and the /usr of the extracted Debian package (TARVEL_INSTALLED_PREFIX).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::set<std::string> Split(const std::string& list) {
+  std::set<std::string> items;
+  std::istringstream in(list);
+  std::string item;
+  while (std::getline(in, item, ',')) items.insert(item);
+  return items;
+}
+
+struct Ran {
+  int code = -1;
+  std::string out, err;
+};
+
+class Tree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* prefix = std::getenv("TARVEL_INSTALLED_PREFIX");
+    ASSERT_NE(prefix, nullptr) << "TARVEL_INSTALLED_PREFIX names the installed tree";
+    prefix_ = prefix;
+    ASSERT_TRUE(fs::is_directory(prefix_)) << prefix_;
+    char pattern[] = "/tmp/tarvel-installed-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    cwd_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!cwd_.empty()) fs::remove_all(cwd_, ignored);
+  }
+
+  // The installed program with these arguments, in an empty current folder.
+  Ran RunInstalled(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{(prefix_ / "bin/tarvel").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const fs::path out = cwd_ / ".out", err = cwd_ / ".err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd_.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> pointers;
+    for (const std::string& a : argv) pointers.push_back(const_cast<char*>(a.c_str()));
+    pointers.push_back(nullptr);
+    pid_t pid = 0;
+    Ran r;
+    const int failed = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+      ADD_FAILURE() << "cannot start " << argv[0];
+      return r;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+  }
+
+  fs::path prefix_;
+  fs::path cwd_;
+};
+
+TEST_F(Tree, HoldsExactlyTheFilesOfTheLayout) {
+  const std::set<std::string> expected = Split(TARVEL_INSTALLED_FILES);
+  std::set<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(prefix_)) {
+    if (!e.is_directory()) found.insert(fs::relative(e.path(), prefix_).string());
+  }
+  for (const std::string& f : expected) EXPECT_TRUE(found.count(f)) << "missing: " << f;
+  for (const std::string& f : found) EXPECT_TRUE(expected.count(f)) << "not in the layout: " << f;
+  const fs::perms exec = fs::status(prefix_ / "bin/tarvel").permissions();
+  EXPECT_NE(exec & fs::perms::others_exec, fs::perms::none) << "bin/tarvel is not executable";
+}
+
+// The theme finds an icon by its folder; a picture of another size there shows blurred.
+TEST_F(Tree, EachIconIsAPngOfItsFoldersSize) {
+  for (const int n : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const std::string size = std::to_string(n) + "x" + std::to_string(n);
+    const std::string png = Slurp(prefix_ / "share/icons/hicolor" / size / "apps/tarvel.png");
+    ASSERT_GE(png.size(), 33u) << size;
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << size;
+    EXPECT_EQ(png.substr(12, 4), "IHDR") << size;
+    const auto be32 = [&](std::size_t at) {
+      std::uint32_t v = 0;
+      for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(png[at + i]);
+      return v;
+    };
+    EXPECT_EQ(be32(16), static_cast<std::uint32_t>(n)) << size << " width";
+    EXPECT_EQ(be32(20), static_cast<std::uint32_t>(n)) << size << " height";
+    EXPECT_EQ(png[25], 6) << size << " is not RGBA";
+  }
+}
+
+// What the desktop runs, shows and matches windows by is what is installed; the software centre
+// finds the desktop entry through the metainfo.
+TEST_F(Tree, DesktopEntryAndMetainfoNameWhatIsInstalled) {
+  const std::string entry = Slurp(prefix_ / "share/applications/tarvel.desktop");
+  EXPECT_NE(entry.find("\nExec=tarvel\n"), std::string::npos) << "Exec is not bin/tarvel";
+  EXPECT_NE(entry.find("\nIcon=tarvel\n"), std::string::npos) << "Icon is not tarvel.png";
+  // SDL names the window's class after the program.
+  EXPECT_NE(entry.find("\nStartupWMClass=tarvel\n"), std::string::npos);
+  const std::string metainfo =
+      Slurp(prefix_ / "share/metainfo/io.github.tarvel.Tarvel.metainfo.xml");
+  EXPECT_NE(metainfo.find("<id>io.github.tarvel.Tarvel</id>"), std::string::npos);
+  EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">tarvel.desktop</launchable>"),
+            std::string::npos);
+  EXPECT_NE(metainfo.find("<binary>tarvel</binary>"), std::string::npos);
+  EXPECT_NE(metainfo.find("<release version=\"" TARVEL_VERSION "\""), std::string::npos)
+      << "the metainfo's release is not the project's version";
+}
+
+TEST_F(Tree, RunsTheWholeShowHeadlessFromAnEmptyFolder) {
+  const Ran r = RunInstalled({"--headless"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Bye, bye !"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::is_empty(cwd_)) << "the run left files in the current folder";
+}
+
+TEST_F(Tree, PlaysTheInstalledDefaultTuneWithoutOneInTheCurrentFolder) {
+  GTEST_SKIP() << "the built-in player looks for msx2.s3m only in the current folder; it is to "
+                  "fall back to ../share/tarvel/msx2.s3m beside the program (music/). Remove "
+                  "this line when it does.";
+  const Ran r = RunInstalled({"--headless"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("playing without music"), std::string::npos) << r.err;
+}
+
+TEST_F(Tree, RecordsWithTheInstalledVideoModule) {
+  GTEST_SKIP() << "the program looks for its video module only in its own folder; it is to "
+                  "look in ../lib/tarvel/ too (record/video_encoder.cpp). Remove this line "
+                  "when it does.";
+  const Ran r = RunInstalled({"--record", "x.mkv", "--keys", "3000:esc"});
+  // ESC read at a checkpoint ends the show with 1; a recording that can't start ends with 2.
+  EXPECT_EQ(r.code, 1) << r.err;
+  const std::string video = Slurp(cwd_ / "x.mkv");
+  ASSERT_GE(video.size(), 4u) << "no recording";
+  EXPECT_EQ(video.substr(0, 4), "\x1a\x45\xdf\xa3") << "not a Matroska file";
+}
+
+}  // namespace
