@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "machines/posix/program_folder.h"
 #include "machines/posix/run_program.h"
 
 namespace tarvel {
@@ -13,6 +14,7 @@ ResidentPlayer& InstallPrograms(Run& run) {
   auto player = std::make_unique<ResidentPlayer>();
   ResidentPlayer& ref = *player;
   player->SetOutput(run.machine().audio_output());
+  player->SetFallbackFolders(DataFolders());
   run.AddBuiltinProgram(std::string(kResidentPlayerName), std::move(player));
   return ref;
 }

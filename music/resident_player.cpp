@@ -2,6 +2,8 @@
 // of modules to the audio device's thread, and offline rendering in step with show time.
 #include "music/resident_player.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <thread>
@@ -40,13 +42,29 @@ int ResidentPlayer::Command(std::string_view cmdline, std::uint64_t now_ms) {
   return Start(args.front(), now_ms) ? 0 : 1;
 }
 
-bool ResidentPlayer::Start(const std::string& path, std::uint64_t now_ms) {
+std::string ResidentPlayer::Locate(const std::string& name, std::string& looked) const {
+  // The show names its module relative to the current folder, and that comes first. A plain
+  // name that is not there may be the installed default tune (a copy started from a menu runs
+  // in the home folder).
+  if (name.find('/') != std::string::npos || ::access(name.c_str(), F_OK) == 0) return name;
+  for (const std::string& folder : fallback_folders_) {
+    const std::string candidate = folder + name;
+    if (::access(candidate.c_str(), F_OK) == 0) return candidate;
+    looked += looked.empty() ? "; looked also in " : ", ";
+    looked += folder;
+  }
+  return name;
+}
+
+bool ResidentPlayer::Start(const std::string& name, std::uint64_t now_ms) {
   // A new start replaces whatever plays, also when the new module turns out to be unplayable.
   Stop();
   std::string why;
+  std::string looked;
+  const std::string path = Locate(name, looked);
   std::unique_ptr<ModulePlayer> module = ModulePlayer::LoadFile(path, why);
   if (!module) {
-    Report(path, why);
+    Report(path, why + looked);
     return false;
   }
   if (output_ != nullptr) {

@@ -30,12 +30,17 @@ class ResidentPlayer final : public BuiltinProgram, public AudioSource, public S
   // The audio device to play on (it pulls through Pull); none (the default) means offline
   // rendering.
   void SetOutput(AudioOutput* output) { output_ = output; }
+  // Folders (each ending with a slash) to look in, in order, for a module named without a folder
+  // that is not in the current one.
+  void SetFallbackFolders(std::vector<std::string> folders) {
+    fallback_folders_ = std::move(folders);
+  }
 
   // Exec's answer: the first argument of cmdline names the module to start at show time now_ms;
   // no argument stops. 0 when it did what was asked. A module that can't be played, or no audio
   // device, gives one line on standard error and silence.
   int Command(std::string_view cmdline, std::uint64_t now_ms) override;
-  bool Start(const std::string& path, std::uint64_t now_ms);
+  bool Start(const std::string& name, std::uint64_t now_ms);
   // Stops the music and unloads the module; returns at once.
   void Stop();
   bool playing() const override { return playing_; }
@@ -67,8 +72,11 @@ class ResidentPlayer final : public BuiltinProgram, public AudioSource, public S
   void Post(std::unique_ptr<ModulePlayer> module);
   void FreeRetired();
   void Report(const std::string& path, const std::string& why) const;
+  // The file to load for name; the folders looked in without finding it are added to looked.
+  std::string Locate(const std::string& name, std::string& looked) const;
 
   AudioOutput* output_ = nullptr;
+  std::vector<std::string> fallback_folders_;
   bool output_open_ = false;
   bool playing_ = false;
   std::uint64_t started_at_ms_ = 0;

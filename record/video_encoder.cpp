@@ -1,5 +1,6 @@
-// Loading the video encoder module. It is looked for only beside the program itself, never on a
-// search path or in the current directory, so a recording can't be made to run another library.
+// Loading the video encoder module. It is looked for only beside the program itself (or in the
+// installed tree's lib/tarvel/ next to its bin/), never on a search path or in the current
+// directory, so a recording can't be made to run another library.
 #include "record/video_encoder.h"
 
 #include <dlfcn.h>
@@ -25,7 +26,12 @@ CreateVideoEncoderFn LoadModule(std::string& why) {
     why = "video recording is not available (the program's folder is unknown)";
     return nullptr;
   }
-  const std::string path = folder + kVideoModuleName;
+  // Beside the program in a build folder; in an installed tree, bin/ has it in ../lib/tarvel/.
+  std::string path = folder + kVideoModuleName;
+  if (::access(path.c_str(), F_OK) != 0) {
+    const std::string installed = folder + "../lib/tarvel/" + kVideoModuleName;
+    if (::access(installed.c_str(), F_OK) == 0) path = installed;
+  }
   // Kept loaded for the rest of the process: the encoders it makes run its code to the end.
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {

@@ -152,18 +152,12 @@ TEST_F(Tree, RunsTheWholeShowHeadlessFromAnEmptyFolder) {
 }
 
 TEST_F(Tree, PlaysTheInstalledDefaultTuneWithoutOneInTheCurrentFolder) {
-  GTEST_SKIP() << "the built-in player looks for msx2.s3m only in the current folder; it is to "
-                  "fall back to ../share/tarvel/msx2.s3m beside the program (music/). Remove "
-                  "this line when it does.";
   const Ran r = RunInstalled({"--headless"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("playing without music"), std::string::npos) << r.err;
 }
 
 TEST_F(Tree, RecordsWithTheInstalledVideoModule) {
-  GTEST_SKIP() << "the program looks for its video module only in its own folder; it is to "
-                  "look in ../lib/tarvel/ too (record/video_encoder.cpp). Remove this line "
-                  "when it does.";
   const Ran r = RunInstalled({"--record", "x.mkv", "--keys", "3000:esc"});
   // ESC read at a checkpoint ends the show with 1; a recording that can't start ends with 2.
   EXPECT_EQ(r.code, 1) << r.err;

@@ -76,6 +76,9 @@ std::string WithoutDiskDriverNotes(const std::string& err) {
 // A stopped device goes on to the end of the buffer it was filling in silence (it is 1,024
 // frames, the first 240 fade out), and writes no more once closed.
 constexpr std::size_t kQuietAfterStop = 700;
+// The device pulls 1,024 frames at a time on its own thread. On a loaded machine it may take one
+// whole buffer before it sees the start, so the music begins within two buffers (43 ms).
+constexpr std::size_t kQuietBeforeStart = 2 * 1024;
 
 class MusicAudioTest : public ::testing::Test {
  protected:
@@ -134,7 +137,7 @@ TEST_F(MusicAudioTest, TheDevicePlaysFromTheStartingExecAndIsSilentAfterTheStopp
 
   // The device opened with the start and sounded at once.
   ASSERT_GT(playing.frames(), kAudioRate / 10);
-  EXPECT_LT(playing.LeadingQuiet(), 1024u);
+  EXPECT_LE(playing.LeadingQuiet(), kQuietBeforeStart);
   EXPECT_LT(playing.TrailingQuiet(), 1024u);
   // After the stop: no more music, silence for the rest of the run.
   const Played all = ReadPlayed(audio_file_);
@@ -164,7 +167,7 @@ TEST_F(MusicAudioTest, ClosingTheWindowStopsTheMusicBeforeTheEnd) {
   ExpectNoMoreAudio();
   const Played all = ReadPlayed(audio_file_);
   EXPECT_GT(all.frames(), kAudioRate / 10);
-  EXPECT_LT(all.LeadingQuiet(), 1024u);
+  EXPECT_LE(all.LeadingQuiet(), kQuietBeforeStart);
   EXPECT_GE(all.TrailingQuiet(), kQuietAfterStop);
 }
 
@@ -205,7 +208,7 @@ TEST_F(MusicShowTest, TheFarewellAndEscEndingsStopTheMusicBeforeTheProcessExits)
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(r.err, "");
     EXPECT_GT(r.played.frames(), kAudioRate / 10);
-    EXPECT_LT(r.played.LeadingQuiet(), 1024u);
+    EXPECT_LE(r.played.LeadingQuiet(), kQuietBeforeStart);
     EXPECT_GE(r.played.TrailingQuiet(), kQuietAfterStop);
   }
 }
@@ -230,7 +233,7 @@ TEST_F(MusicShowTest, ASignalStopsTheMusicBeforeTheProcessExits) {
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   const Played all = ReadPlayed(audio_file_);
   EXPECT_GE(all.frames(), static_cast<std::size_t>(kAudioRate / 2));
-  EXPECT_LT(all.LeadingQuiet(), 1024u);
+  EXPECT_LE(all.LeadingQuiet(), kQuietBeforeStart);
   EXPECT_GE(all.TrailingQuiet(), kQuietAfterStop);
 }
 

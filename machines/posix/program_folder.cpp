@@ -1,0 +1,54 @@
+// The program's folder from /proc/self/exe, and the data folders by the XDG base directory rules.
+#include "machines/posix/program_folder.h"
+
+#include <limits.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tarvel {
+namespace {
+
+void Add(std::vector<std::string>& folders, std::string folder) {
+  if (folder.empty() || folder.front() != '/') return;  // relative entries are ignored
+  if (folder.back() != '/') folder += '/';
+  folder += "tarvel/";
+  if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+}
+
+}  // namespace
+
+std::string ProgramFolder() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  const std::string exe(buf, static_cast<std::size_t>(n));
+  const std::size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}
+
+std::vector<std::string> DataFolders() {
+  std::vector<std::string> folders;
+  if (const std::string exe = ProgramFolder(); !exe.empty()) {
+    folders.push_back(exe + "../share/tarvel/");
+  }
+  const char* home = std::getenv("HOME");
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home != nullptr && *data_home != '\0') {
+    Add(folders, data_home);
+  } else if (home != nullptr && *home != '\0') {
+    Add(folders, std::string(home) + "/.local/share");
+  }
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  const std::string list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share:/usr/share";
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t colon = std::min(list.find(':', start), list.size());
+    Add(folders, list.substr(start, colon - start));
+    start = colon + 1;
+  }
+  return folders;
+}
+
+}  // namespace tarvel
