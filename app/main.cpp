@@ -13,6 +13,8 @@
 #include "machines/window/window_machine.h"
 #include "platform/runtime/run.h"
 #include "platform/runtime/runtime.h"
+#include "record/output_file.h"
+#include "record/printable.h"
 #include "record/snapshot_writer.h"
 #include "record/trace_writer.h"
 #include "record/video_recorder.h"
@@ -24,12 +26,26 @@ namespace {
 
 // The show time of a whole run, for the recording's progress bar.
 constexpr std::uint64_t kWholeShowMs = 255725;
-// The exit code of a recording that failed while it was written.
-constexpr int kRecordingFailed = 3;
+// A bad command line, or an output that can't be made: nothing ran and nothing was created.
+constexpr int kBadStart = 2;
+// Some output could not be written completely.
+constexpr int kOutputFailed = 3;
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "tarvel: %s\n%s", message.c_str(), UsageText());
-  return 2;
+  return kBadStart;
+}
+
+int StartError(const std::string& message) {
+  std::fprintf(stderr, "tarvel: %s\n", message.c_str());
+  return kBadStart;
+}
+
+// Making the files can still fail (or wait: a FIFO opens when someone reads it, and a signal
+// ends that wait with the signal's own code).
+int CreateError(const std::string& message) {
+  if (EndRequested() != 0) return EndRequested();
+  return StartError(message);
 }
 
 }  // namespace
@@ -47,41 +63,57 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // A recording's checks come before anything runs: each failure is one line and no file.
+  // Every check comes before any file is made: each failure is one line, and nothing is left.
+  if (const std::string bad = CheckOutputs(o); !bad.empty()) return StartError(bad);
   std::unique_ptr<VideoEncoder> encoder;
   if (!o.record.path.empty()) {
     std::string why;
     encoder = VideoEncoder::Create(o.record, why);
-    if (!encoder) {
-      std::fprintf(stderr, "tarvel: cannot record to %s: %s\n", o.record.path.c_str(), why.c_str());
-      return 2;
-    }
+    if (!encoder) return StartError("cannot record to " + Printable(o.record.path) + ": " + why);
   }
 
   InstallSignalHandlers();
+  // The files. Until the run finishes they are temporaries, removed if the start goes no
+  // further; the snapshot folder comes last, so that nothing fails after it was made.
+  std::unique_ptr<TraceWriter> trace;
+  if (!o.trace_path.empty()) {
+    std::string why;
+    trace = OpenTraceWriter(o.trace_path, why);
+    if (!trace)
+      return CreateError("cannot write the trace " + Printable(o.trace_path) + ": " + why);
+  }
+  std::unique_ptr<OutputFile> video_file;
+  if (encoder) {
+    std::string why;
+    video_file = OutputFile::Create(o.record.path, why);
+    if (!video_file)
+      return CreateError("cannot record to " + Printable(o.record.path) + ": " + why);
+  }
+  std::unique_ptr<SnapshotWriter> snapshots;
+  if (o.snapshot_dir || !o.snapshot_at.empty()) {
+    const std::string dir = o.snapshot_dir.value_or("");
+    if (!dir.empty() && ::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
+      return CreateError("cannot create the snapshot folder " + Printable(dir) + ": " +
+                         std::strerror(errno));
+    snapshots = std::make_unique<SnapshotWriter>(dir, o.snapshot_dir.has_value(), o.snapshot_at);
+  }
+
   auto machine = o.headless ? MakeHeadlessMachine() : MakeWindowMachine(o.window);
   Run run(std::move(machine), Console(stdout, ::isatty(STDOUT_FILENO) == 1));
   ResidentPlayer& player = InstallPrograms(run);
 
-  if (!o.trace_path.empty()) {
-    auto trace = MakeTraceWriter(o.trace_path);
-    if (!trace) return UsageError("cannot write the trace file " + o.trace_path);
-    run.AddObserver(std::move(trace));
-  }
-  if (o.snapshot_dir || !o.snapshot_at.empty()) {
-    const std::string dir = o.snapshot_dir.value_or("");
-    if (!dir.empty() && ::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
-      return UsageError("cannot create the snapshot directory " + dir + ": " +
-                        std::strerror(errno));
-    run.AddObserver(MakeSnapshotWriter(dir, o.snapshot_dir.has_value(), o.snapshot_at));
-  }
-  VideoRecorder* recorder = nullptr;
+  const TraceWriter* traced = trace.get();
+  if (trace) run.AddObserver(std::move(trace));
+  const SnapshotWriter* snapshotted = snapshots.get();
+  if (snapshots) run.AddObserver(std::move(snapshots));
+  const VideoRecorder* recorder = nullptr;
   if (encoder) {
     auto progress = ::isatty(STDERR_FILENO) == 1
                         ? std::make_unique<ProgressBar>(stderr, kWholeShowMs)
                         : nullptr;
-    auto video = std::make_unique<VideoRecorder>(o.record.path, o.record.fps, o.display,
-                                                 std::move(encoder), player, std::move(progress));
+    auto video =
+        std::make_unique<VideoRecorder>(o.record.path, o.record.fps, o.display, std::move(encoder),
+                                        std::move(video_file), player, std::move(progress));
     recorder = video.get();
     run.AddObserver(std::move(video));
   }
@@ -94,6 +126,9 @@ int main(int argc, char** argv) {
     code = halt.code;
   }
   run.Finish();
-  if (recorder != nullptr && recorder->failed()) return kRecordingFailed;
+  if ((traced != nullptr && traced->failed()) ||
+      (snapshotted != nullptr && snapshotted->failed()) ||
+      (recorder != nullptr && recorder->failed()))
+    return kOutputFailed;
   return code;
 }

@@ -1,12 +1,20 @@
-// Command-line parsing.
+// Command-line parsing, and the checks of the outputs a command line asks for.
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
+
+#include "record/output_file.h"
+#include "record/printable.h"
+#include "record/snapshot_writer.h"
+#include "show/scene_table.h"
 
 namespace tarvel {
 namespace {
+
+constexpr double kMinSpeed = 0.01;
+constexpr double kMaxSpeed = 10000;
 
 bool ParseUnsigned(const std::string& s, std::uint64_t& out) {
   if (s.empty()) return false;
@@ -64,7 +72,8 @@ std::optional<KeyStroke> ParseKeyName(const std::string& name) {
 const char* UsageText() {
   return "Usage: tarvel [options]\n"
          "  --headless            no window and no audio; show time runs on a virtual clock\n"
-         "  --speed X             play X times faster than real time (window; default 1)\n"
+         "  --speed X             play X times faster than real time (window; 0.01-10000;\n"
+         "                        default 1)\n"
          "  --scale N             window scale factor (default: the largest that fits)\n"
          "  --fullscreen          start in full screen (F11 or Alt+Enter toggles)\n"
          "  --fit integer|fill    window: whole factors only, or fill it (4:3, sharp); default\n"
@@ -115,10 +124,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       o.window.statistics = true;
     } else if (a == "--speed") {
       if (!value(v)) return fail("--speed needs a value");
-      char* end = nullptr;
-      const double speed = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || !std::isfinite(speed) || speed <= 0 || speed > 10000)
-        return fail("--speed must be a number above 0 (at most 10000): " + v);
+      // A plain decimal number, whatever the locale. Far below 0.01 the show's times, slowed
+      // down, overflow the clock's conversions.
+      double speed = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), speed);
+      if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || !std::isfinite(speed) ||
+          speed < kMinSpeed || speed > kMaxSpeed)
+        return fail("--speed must be a number from 0.01 to 10000: " + Printable(v));
       o.window.speed = speed;
     } else if (a == "--scale") {
       std::uint64_t n = 0;
@@ -143,7 +155,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return fail("--snapshot-at needs a list of show times");
       for (const std::string& t : SplitCommas(v)) {
         std::uint64_t ms = 0;
-        if (!ParseUnsigned(t, ms)) return fail("--snapshot-at: not a show time in ms: " + t);
+        if (!ParseUnsigned(t, ms))
+          return fail("--snapshot-at: not a show time in ms: " + Printable(t));
         o.snapshot_at.push_back(ms);
       }
     } else if (a == "--keys") {
@@ -152,9 +165,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         const std::size_t colon = item.find(':');
         std::uint64_t t = 0;
         if (colon == std::string::npos || !ParseUnsigned(item.substr(0, colon), t))
-          return fail("--keys: expected T:KEY, got " + item);
+          return fail("--keys: expected T:KEY, got " + Printable(item));
         const auto key = ParseKeyName(item.substr(colon + 1));
-        if (!key) return fail("--keys: unknown key " + item.substr(colon + 1));
+        if (!key) return fail("--keys: unknown key " + Printable(item.substr(colon + 1)));
         o.keys.push_back(ScheduledKey{t, *key});
       }
     } else if (a == "--record") {
@@ -176,7 +189,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       o.record.scale = static_cast<int>(n);
       record_tuned = true;
     } else {
-      return fail("unknown option " + a);
+      return fail("unknown option " + Printable(a));
     }
   }
   if (record_tuned && o.record.path.empty())
@@ -185,6 +198,94 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   // A recording runs on the virtual clock.
   if (!o.record.path.empty()) o.headless = true;
   return r;
+}
+
+namespace {
+
+// The regular files the outputs will be, so that no two outputs are one file.
+class OutputClaims {
+ public:
+  // Empty when file is no other output's; the message otherwise.
+  std::string Claim(const std::string& file, std::string what) {
+    for (const auto& [other_file, other] : claims_) {
+      if (other_file == file) {
+        std::string message = std::move(what);
+        message += " is the same file as ";
+        message += other;
+        return message;
+      }
+    }
+    claims_.emplace_back(file, std::move(what));
+    return {};
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> claims_;
+};
+
+// "cannot <doing> <path>: <why>", the path made printable.
+std::string Cannot(const char* doing, const std::string& path, const std::string& why) {
+  std::string message = "cannot ";
+  message += doing;
+  message += Printable(path);
+  message += ": ";
+  message += why;
+  return message;
+}
+
+// Checks one output file; empty when it can be written and is no other output's.
+std::string CheckFile(const char* doing, const char* what, const std::string& path,
+                      OutputClaims& claims) {
+  OutputTarget target;
+  std::string why;
+  if (!ResolveOutput(path, target, why)) return Cannot(doing, path, why);
+  if (target.direct) return {};  // a FIFO or a device may well take two outputs
+  std::string named = what;
+  named += Printable(path);
+  return claims.Claim(target.file, std::move(named));
+}
+
+}  // namespace
+
+std::string CheckOutputs(const Options& o) {
+  OutputClaims claims;
+  std::string bad;
+  if (!o.record.path.empty()) {
+    bad = CheckFile("record to ", "the recording ", o.record.path, claims);
+    if (!bad.empty()) return bad;
+  }
+  if (!o.trace_path.empty()) {
+    bad = CheckFile("write the trace ", "the trace ", o.trace_path, claims);
+    if (!bad.empty()) return bad;
+  }
+  if (!o.snapshot_dir && o.snapshot_at.empty()) return {};
+  std::string dir = o.snapshot_dir.value_or("");
+  if (!dir.empty()) {
+    std::string missing, why;
+    if (!CheckOutputFolder(dir, missing, why)) return Cannot("write snapshots in ", dir, why);
+    if (!missing.empty()) {
+      // A folder still to be made holds no file yet; it must be no other output.
+      std::string named = "the snapshot folder ";
+      named += Printable(dir);
+      return claims.Claim(missing, std::move(named));
+    }
+    if (dir.back() != '/') dir += '/';
+  }
+  std::vector<std::string> names;
+  if (o.snapshot_dir) {
+    for (const Scene& scene : ShowScenes())
+      names.push_back(SceneSnapshotName(scene.order, scene.name));
+    names.push_back(kCloseGraphSnapshotName);
+  }
+  std::vector<std::uint64_t> times = o.snapshot_at;  // a time listed twice is one snapshot
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  for (const std::uint64_t t : times) names.push_back(AtSnapshotName(t));
+  for (const std::string& name : names) {
+    bad = CheckFile("write the snapshot ", "the snapshot ", dir + name, claims);
+    if (!bad.empty()) return bad;
+  }
+  return {};
 }
 
 }  // namespace tarvel

@@ -38,6 +38,10 @@ struct ParsedOptions {
 };
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
+// Checks every output the options ask for (the recording, the trace, each snapshot) before any
+// is made: each can be written, and no two are the same file. Empty when they can; the one-line
+// message otherwise.
+std::string CheckOutputs(const Options& options);
 // A key name of --keys (esc, enter, f1, a, 7, a decimal code of two or more digits, ...).
 std::optional<KeyStroke> ParseKeyName(const std::string& name);
 const char* UsageText();

@@ -3,24 +3,51 @@
 
 #include <png.h>
 
-#include <cstdio>
-
 #include "platform/graphics/graphics.h"
+#include "record/output_file.h"
 
 namespace tarvel {
+namespace {
 
-bool WriteScreenPng(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// What libpng writes into, and the first failure's reason.
+struct PngSink {
+  OutputFile* file;
+  std::string why;
+};
+
+// libpng's own messages would go to standard error; ours says what failed, once.
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+  if (sink->why.empty()) sink->why = message;
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void OnPngWrite(png_structp png, png_bytep data, std::size_t size) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  if (!sink->file->Write(data, size)) {
+    sink->why = sink->file->error();
+    png_error(png, "write failed");
+  }
+}
+
+void OnPngFlush(png_structp) {}
+
+// Only C objects live here: a failure leaves by longjmp.
+bool EncodeScreen(PngSink& sink) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnPngError, OnPngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+  if (png == nullptr || info == nullptr) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    std::remove(path.c_str());
+    sink.why = "out of memory";
     return false;
   }
-  png_init_io(png, f);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &sink, OnPngWrite, OnPngFlush);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
@@ -36,7 +63,25 @@ bool WriteScreenPng(const std::string& path) {
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return true;
+}
+
+}  // namespace
+
+bool WriteScreenPng(const std::string& path, std::string& why) {
+  const auto file = OutputFile::Create(path, why);
+  if (!file) return false;
+  PngSink sink{file.get(), {}};
+  if (!EncodeScreen(sink)) {
+    why = sink.why;
+    return false;  // the file goes with its temporary
+  }
+  return file->Commit(why);
+}
+
+bool WriteScreenPng(const std::string& path) {
+  std::string why;
+  return WriteScreenPng(path, why);
 }
 
 }  // namespace tarvel

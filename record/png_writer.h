@@ -6,7 +6,9 @@
 
 namespace tarvel {
 
-// Writes the current framebuffer. False (and nothing left behind) when the file can't be written.
+// Writes the current framebuffer. False, the reason (one line, ours: libpng says nothing) and
+// nothing left behind when the file can't be written; an existing file is then as it was.
+bool WriteScreenPng(const std::string& path, std::string& why);
 bool WriteScreenPng(const std::string& path);
 
 }  // namespace tarvel

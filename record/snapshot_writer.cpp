@@ -6,49 +6,83 @@
 
 #include "display/frame_rule.h"
 #include "record/png_writer.h"
+#include "record/printable.h"
 
 namespace tarvel {
-namespace {
 
-class SnapshotWriter : public RunObserver {
- public:
-  SnapshotWriter(std::string dir, bool scene_ends, std::vector<std::uint64_t> at_times)
-      : dir_(std::move(dir)), scene_ends_(scene_ends), at_(std::move(at_times)) {
-    std::sort(at_.begin(), at_.end());
-    at_.erase(std::unique(at_.begin(), at_.end()), at_.end());
-    if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
-  }
+std::string SceneSnapshotName(int order, std::string_view scene) {
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%02d-", order);
+  std::string name = prefix;
+  name += scene;
+  name += ".png";
+  return name;
+}
 
-  void OnScreenSpan(std::uint64_t begin_ms, std::uint64_t end_ms, std::string_view) override {
-    while (next_ < at_.size() && at_[next_] < begin_ms) ++next_;  // times no wait covers
-    while (next_ < at_.size() && SpanCovers(begin_ms, end_ms, at_[next_])) {
-      Write("at-" + std::to_string(at_[next_]) + ".png");
-      ++next_;
-    }
-  }
-  void OnSceneEnd(int order, std::string_view scene) override {
-    if (!scene_ends_) return;
-    char prefix[8];
-    std::snprintf(prefix, sizeof prefix, "%02d-", order);
-    Write(prefix + std::string(scene) + ".png");
-  }
-  void OnCloseGraph() override {
-    if (scene_ends_) Write("closegraph.png");
-  }
+std::string AtSnapshotName(std::uint64_t t_ms) {
+  std::string name = "at-";
+  name += std::to_string(t_ms);
+  name += ".png";
+  return name;
+}
 
- private:
-  void Write(const std::string& name) {
-    if (!WriteScreenPng(dir_ + name)) {
-      std::fprintf(stderr, "tarvel: cannot write snapshot %s%s\n", dir_.c_str(), name.c_str());
-    }
-  }
-  std::string dir_;
-  bool scene_ends_;
-  std::vector<std::uint64_t> at_;
-  std::size_t next_ = 0;
-};
+SnapshotWriter::SnapshotWriter(std::string dir, bool scene_ends,
+                               std::vector<std::uint64_t> at_times)
+    : dir_(std::move(dir)), scene_ends_(scene_ends), at_(std::move(at_times)) {
+  std::sort(at_.begin(), at_.end());
+  at_.erase(std::unique(at_.begin(), at_.end()), at_.end());
+  if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
+}
 
-}  // namespace
+void SnapshotWriter::OnEvent(std::uint64_t t_ms, std::string_view, std::string_view,
+                             std::string_view) {
+  end_ms_ = std::max(end_ms_, t_ms);
+}
+
+void SnapshotWriter::OnScreenSpan(std::uint64_t begin_ms, std::uint64_t end_ms, std::string_view) {
+  end_ms_ = std::max(end_ms_, end_ms);
+  while (next_ < at_.size() && at_[next_] < begin_ms) missed_.push_back(at_[next_++]);
+  while (next_ < at_.size() && SpanCovers(begin_ms, end_ms, at_[next_])) {
+    Write(AtSnapshotName(at_[next_]));
+    ++next_;
+  }
+}
+
+void SnapshotWriter::OnSceneEnd(int order, std::string_view scene) {
+  if (scene_ends_) Write(SceneSnapshotName(order, scene));
+}
+
+void SnapshotWriter::OnCloseGraph() {
+  if (scene_ends_) Write(kCloseGraphSnapshotName);
+}
+
+void SnapshotWriter::OnFinish() {
+  missed_.insert(missed_.end(), at_.begin() + static_cast<std::ptrdiff_t>(next_), at_.end());
+  next_ = at_.size();
+  if (missed_.empty()) return;
+  // Not a failure: the show never came to these times.
+  std::string times;
+  for (const std::uint64_t t : missed_) {
+    if (!times.empty()) times += ", ";
+    times += std::to_string(t);
+  }
+  std::fprintf(stderr, "tarvel: no snapshot at %s ms: the show ended at %llu ms\n", times.c_str(),
+               static_cast<unsigned long long>(end_ms_));
+  std::fflush(stderr);
+  missed_.clear();
+}
+
+void SnapshotWriter::Write(const std::string& name) {
+  std::string why;
+  if (!WriteScreenPng(dir_ + name, why)) {
+    // Cut short by a signal that ends the show (a FIFO nobody reads): lost, and said so, but
+    // the ending is the signal's.
+    failed_ = failed_ || EndRequested() == 0;
+    std::fprintf(stderr, "tarvel: snapshot %s failed: %s\n", Printable(dir_ + name).c_str(),
+                 why.c_str());
+    std::fflush(stderr);
+  }
+}
 
 std::unique_ptr<RunObserver> MakeSnapshotWriter(const std::string& dir, bool scene_ends,
                                                 std::vector<std::uint64_t> at_times) {

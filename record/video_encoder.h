@@ -36,11 +36,10 @@ inline std::int16_t AudioSample16(float v) {
 // at every start would delay the window and the show's first frame for nothing.
 class VideoEncoder {
  public:
-  // Loads the module and makes the encoder. Everything that can fail before the show is checked
-  // here: the extension, the codecs and that the file can be created (it is, empty). nullptr and
-  // the reason (one line) otherwise.
+  // Loads the module and makes the encoder. What can fail in the encoder before the show is
+  // checked here, the extension and the codecs, and no file is made (the caller makes it).
+  // nullptr and the reason (one line) otherwise.
   static std::unique_ptr<VideoEncoder> Create(const VideoSettings& settings, std::string& why);
-  // Removes the file unless Finish succeeded.
   virtual ~VideoEncoder() = default;
 
   virtual PictureFormat picture_format() const = 0;
@@ -48,14 +47,16 @@ class VideoEncoder {
   // The planes of the picture that AddFrames encodes next. They keep what was written into them.
   virtual std::span<const PicturePlane> Picture() = 0;
 
-  // Writes the file's header: the video stream, and the audio stream when with_audio.
-  virtual bool Begin(bool with_audio, std::string& why) = 0;
+  // Writes the file's header, the video stream and the audio stream when with_audio, into fd,
+  // which stays open (the caller's) until after Finish. path names the file fd writes: an MP4
+  // reads it back to move its index to the front.
+  virtual bool Begin(bool with_audio, int fd, const std::string& path, std::string& why) = 0;
   virtual bool begun() const = 0;
   // Encodes the picture as the next count frames.
   virtual bool AddFrames(std::uint64_t count, std::string& why) = 0;
   // Appends sound: interleaved stereo floats at 48 kHz. Ignored without an audio stream.
   virtual bool AddAudio(std::span<const float> stereo, std::string& why) = 0;
-  // Flushes the encoders and completes the file.
+  // Flushes the encoders and writes the rest of the file into fd.
   virtual bool Finish(std::string& why) = 0;
 };
 

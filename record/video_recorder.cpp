@@ -6,16 +6,19 @@
 #include <utility>
 
 #include "platform/graphics/graphics.h"
+#include "record/printable.h"
 
 namespace tarvel {
 
 VideoRecorder::VideoRecorder(std::string path, int fps, DisplayRule rule,
-                             std::unique_ptr<VideoEncoder> encoder, ShowTimeSound& sound,
+                             std::unique_ptr<VideoEncoder> encoder,
+                             std::unique_ptr<OutputFile> file, ShowTimeSound& sound,
                              std::unique_ptr<ProgressBar> progress)
     : path_(std::move(path)),
       fps_(fps),
       rule_(rule),
       encoder_(std::move(encoder)),
+      file_(std::move(file)),
       sound_source_(sound),
       progress_(std::move(progress)),
       converter_(encoder_->picture_format(), encoder_->scale()) {}
@@ -95,6 +98,8 @@ void VideoRecorder::OnFinish() {
   std::string why;
   if (encoder_ && !encoder_->Finish(why)) return Fail(why);
   encoder_.reset();
+  if (file_ && !file_->Commit(why)) return Fail("writing failed: " + why);
+  file_.reset();
 }
 
 void VideoRecorder::Begin() {
@@ -102,7 +107,7 @@ void VideoRecorder::Begin() {
   // before it opens the screen.
   with_sound_ = sound_source_.playing();
   std::string why;
-  if (!encoder_->Begin(with_sound_, why)) Fail(why);
+  if (!encoder_->Begin(with_sound_, file_->descriptor(), file_->writing_path(), why)) Fail(why);
 }
 
 void VideoRecorder::SoundUntil(std::uint64_t t_ms) {
@@ -116,10 +121,12 @@ void VideoRecorder::SoundUntil(std::uint64_t t_ms) {
 
 void VideoRecorder::Fail(const std::string& why) {
   if (progress_) progress_->Clear();
-  encoder_.reset();  // removes the partial file
-  failed_ = true;
-  std::fprintf(stderr, "tarvel: recording %s failed: %s; the file was removed\n", path_.c_str(),
-               why.c_str());
+  encoder_.reset();
+  file_.reset();  // removes what was written
+  // Cut short by a signal that ends the show (a FIFO nobody reads): lost, and said so, but
+  // the ending is the signal's.
+  failed_ = failed_ || EndRequested() == 0;
+  std::fprintf(stderr, "tarvel: recording %s failed: %s\n", Printable(path_).c_str(), why.c_str());
   std::fflush(stderr);
 }
 

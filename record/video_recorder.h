@@ -13,6 +13,7 @@
 #include "display/scan_composer.h"
 #include "platform/runtime/audio.h"
 #include "platform/runtime/run.h"
+#include "record/output_file.h"
 #include "record/progress_bar.h"
 #include "record/video_encoder.h"
 #include "record/video_picture.h"
@@ -21,16 +22,20 @@ namespace tarvel {
 
 class VideoRecorder : public RunObserver, private RefreshSink {
  public:
-  // Sound is taken from sound, offline, when it plays at the first frame. progress may be null.
+  // The encoder writes into file, which is put in place when the run finishes and the recording
+  // is complete; path names it in messages. Sound is taken from sound, offline, when it plays at
+  // the first frame. progress may be null.
   VideoRecorder(std::string path, int fps, DisplayRule rule, std::unique_ptr<VideoEncoder> encoder,
-                ShowTimeSound& sound, std::unique_ptr<ProgressBar> progress);
+                std::unique_ptr<OutputFile> file, ShowTimeSound& sound,
+                std::unique_ptr<ProgressBar> progress);
 
   void OnEvent(std::uint64_t t_ms, std::string_view event, std::string_view arg,
                std::string_view scene) override;
   void OnScreenSpan(std::uint64_t begin_ms, std::uint64_t end_ms, std::string_view scene) override;
   void OnFinish() override;
 
-  // True once writing failed: the reason was reported and the file removed.
+  // True once writing failed: the reason was reported (one line) and nothing was left of the
+  // recording. Not when a signal that ends the show cut it short.
   bool failed() const { return failed_; }
 
  private:
@@ -49,6 +54,7 @@ class VideoRecorder : public RunObserver, private RefreshSink {
   int fps_;
   DisplayRule rule_;
   std::unique_ptr<VideoEncoder> encoder_;  // null once finished or failed
+  std::unique_ptr<OutputFile> file_;       // likewise
   ShowTimeSound& sound_source_;
   std::unique_ptr<ProgressBar> progress_;
   PictureConverter converter_;

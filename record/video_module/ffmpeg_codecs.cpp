@@ -16,6 +16,7 @@ extern "C" {
 #include <thread>
 
 #include "platform/runtime/audio.h"
+#include "record/printable.h"
 
 namespace tarvel::ffmpeg {
 namespace {
@@ -126,7 +127,7 @@ bool PickRecipe(const std::string& path, bool lossless, Recipe& recipe, std::str
     recipe = lossless ? Recipe{"webm", "libvpx-vp9", PictureFormat::kGbrp, "libopus"}
                       : Recipe{"webm", "libvpx-vp9", PictureFormat::kYuv420, "libopus"};
   } else {
-    why = (ext.empty() ? std::string("no extension") : "unknown extension " + ext) +
+    why = (ext.empty() ? std::string("no extension") : "unknown extension " + Printable(ext)) +
           " (use .mkv, .mp4 or .webm)";
     return false;
   }

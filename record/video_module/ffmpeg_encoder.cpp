@@ -1,8 +1,9 @@
 // The video encoder module (libtarvel_video.so): the video file through libavformat and
 // libavcodec. The encoders are opened before the show (so a missing codec is found before any
-// work), the streams and the header are written when the first frame arrives, and a file that
-// could not be completed is removed. This file: the container, the encoder the program drives and
-// the module's entry point; the codecs and the encoding live beside it (ffmpeg_internal.h).
+// work), and the streams and the header are written when the first frame arrives, into a file the
+// program made and puts in place (or removes) itself. This file: the container, the encoder the
+// program drives and the module's entry point; the codecs and the encoding live beside it
+// (ffmpeg_internal.h).
 #include "record/video_module/ffmpeg_internal.h"
 
 extern "C" {
@@ -10,7 +11,10 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <type_traits>
 
@@ -18,12 +22,58 @@ extern "C" {
 
 namespace tarvel::ffmpeg {
 
+namespace {
+
+// The buffer the container fills before it is written out.
+constexpr int kWriteBufferSize = 1 << 16;
+
+// FFmpeg 7 hands the buffer over as const.
+#if defined(FF_API_AVIO_WRITE_NONCONST) && !FF_API_AVIO_WRITE_NONCONST
+using WriteBuffer = const std::uint8_t*;
+#else
+using WriteBuffer = std::uint8_t*;
+#endif
+
+int WriteToFile(void* opaque, WriteBuffer data, int size) {
+  const int fd = *static_cast<const int*>(opaque);
+  int done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, static_cast<std::size_t>(size - done));
+    if (n > 0) {
+      done += static_cast<int>(n);
+    } else if (n == 0) {
+      return AVERROR(EIO);
+    } else if (errno != EINTR) {
+      return AVERROR(errno);
+    }
+  }
+  return size;
+}
+
+std::int64_t SeekInFile(void* opaque, std::int64_t offset, int whence) {
+  const int fd = *static_cast<const int*>(opaque);
+  if ((whence & AVSEEK_SIZE) != 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return AVERROR(errno);
+    return S_ISREG(st.st_mode) ? st.st_size : AVERROR(ENOSYS);
+  }
+  const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+  return at < 0 ? AVERROR(errno) : at;
+}
+
+void FreeWriter(AVFormatContext* format) {
+  if (format->pb == nullptr) return;
+  av_freep(&format->pb->buffer);
+  avio_context_free(&format->pb);
+}
+
+}  // namespace
+
 State::~State() {
   if (format != nullptr) {
-    if (format->pb != nullptr) avio_closep(&format->pb);
+    FreeWriter(format);
     avformat_free_context(format);
   }
-  if (!finished && created) std::remove(path.c_str());
 }
 
 namespace {
@@ -35,7 +85,7 @@ class FfmpegEncoder final : public VideoEncoder {
   PictureFormat picture_format() const override;
   int scale() const override;
   std::span<const PicturePlane> Picture() override;
-  bool Begin(bool with_audio, std::string& why) override;
+  bool Begin(bool with_audio, int fd, const std::string& path, std::string& why) override;
   bool begun() const override;
   bool AddFrames(std::uint64_t count, std::string& why) override;
   bool AddAudio(std::span<const float> stereo, std::string& why) override;
@@ -48,12 +98,9 @@ class FfmpegEncoder final : public VideoEncoder {
 VideoEncoder* CreateFfmpegEncoder(const VideoSettings& settings, std::string& why) {
   av_log_set_level(AV_LOG_FATAL);  // failures are reported here, each in one line
   auto s = std::make_unique<State>();
-  s->path = settings.path;
   s->scale = settings.scale;
   if (!PickRecipe(settings.path, settings.lossless, s->recipe, why)) return nullptr;
-  // "file:" keeps FFmpeg from reading a protocol into the name: the name is only ever a file.
-  const std::string url = "file:" + settings.path;
-  if (avformat_alloc_output_context2(&s->format, nullptr, s->recipe.muxer, url.c_str()) < 0 ||
+  if (avformat_alloc_output_context2(&s->format, nullptr, s->recipe.muxer, nullptr) < 0 ||
       s->format == nullptr) {
     why = std::string("the ") + s->recipe.muxer + " container is not available in this FFmpeg";
     return nullptr;
@@ -94,16 +141,6 @@ VideoEncoder* CreateFfmpegEncoder(const VideoSettings& settings, std::string& wh
     std::memset(s->picture->data[p], fill,
                 static_cast<std::size_t>(s->picture->linesize[p]) * static_cast<std::size_t>(rows));
   }
-
-  AVDictionary* io_opts = nullptr;
-  av_dict_set(&io_opts, "protocol_whitelist", "file", 0);
-  const int err = avio_open2(&s->format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &io_opts);
-  av_dict_free(&io_opts);
-  if (err < 0) {
-    why = "cannot create the file (" + AvError(err) + ")";
-    return nullptr;
-  }
-  s->created = true;
   return new FfmpegEncoder(std::move(s));
 }
 
@@ -128,8 +165,28 @@ std::span<const PicturePlane> FfmpegEncoder::Picture() {
   return s.planes;
 }
 
-bool FfmpegEncoder::Begin(bool with_audio, std::string& why) {
+bool FfmpegEncoder::Begin(bool with_audio, int fd, const std::string& path, std::string& why) {
   State& s = *state_;
+  s.fd = fd;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kWriteBufferSize));
+  s.format->pb = buffer == nullptr ? nullptr
+                                   : avio_alloc_context(buffer, kWriteBufferSize, 1, &s.fd, nullptr,
+                                                        WriteToFile, SeekInFile);
+  if (s.format->pb == nullptr) {
+    av_free(buffer);
+    why = "out of memory";
+    return false;
+  }
+  s.format->pb->seekable = ::lseek(fd, 0, SEEK_CUR) >= 0 ? AVIO_SEEKABLE_NORMAL : 0;
+  s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  // What the MP4 muxer opens to read the file back. "file:" keeps FFmpeg from reading a protocol
+  // into the name: the name is only ever a file.
+  av_freep(&s.format->url);
+  s.format->url = av_strdup(("file:" + path).c_str());
+  if (s.format->url == nullptr) {
+    why = "out of memory";
+    return false;
+  }
   s.video_stream = avformat_new_stream(s.format, nullptr);
   if (s.video_stream == nullptr ||
       avcodec_parameters_from_context(s.video_stream->codecpar, s.video.get()) < 0) {
@@ -196,12 +253,13 @@ bool FfmpegEncoder::Finish(std::string& why) {
     why = "completing the file failed: " + AvError(err);
     return false;
   }
-  err = avio_closep(&s.format->pb);
+  avio_flush(s.format->pb);
+  err = s.format->pb->error;
+  FreeWriter(s.format);
   if (err < 0) {
     why = "writing failed: " + AvError(err);
     return false;
   }
-  s.finished = true;
   return true;
 }
 

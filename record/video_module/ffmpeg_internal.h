@@ -53,7 +53,7 @@ bool OpenVideoCodec(const VideoSettings& settings, const Recipe& r, bool global_
 bool OpenAudioCodec(const Recipe& r, bool global_header, CodecPtr& out, std::string& why);
 
 struct State {
-  // Closes the container and removes a file that was created but not finished.
+  // Frees the container and its writer; the file is the caller's.
   ~State();
 
   // Takes every packet the encoder has ready into the file.
@@ -62,13 +62,11 @@ struct State {
   // Encodes frames of pending sound; the last, shorter frame only at the end.
   bool EncodeAudio(bool at_end, std::string& why);
 
-  std::string path;
   Recipe recipe{};
   int scale = 2;
   AVFormatContext* format = nullptr;
-  bool created = false;
+  int fd = -1;  // what the container writes into, from Begin on
   bool begun = false;
-  bool finished = false;
   CodecPtr video, audio;
   AVStream* video_stream = nullptr;
   AVStream* audio_stream = nullptr;  // null without sound

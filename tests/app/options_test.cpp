@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace tarvel {
 namespace {
 
@@ -66,6 +68,37 @@ TEST(Options, RejectsBadCommandLines) {
   for (const auto& args : bad) {
     EXPECT_NE(ParseOptions(args).error, "") << args[0] << " " << (args.size() > 1 ? args[1] : "");
   }
+}
+
+TEST(Options, SpeedIsBoundedToAHundredthAndTenThousand) {
+  // Far below a hundredth, a second of show is more than a 64-bit count of nanoseconds.
+  for (const char* good : {"0.01", "1e-2", "1", "2.5", "10000", "1e4"}) {
+    const auto r = ParseOptions({"--speed", good});
+    EXPECT_EQ(r.error, "") << good;
+    EXPECT_DOUBLE_EQ(r.options.window.speed, std::strtod(good, nullptr)) << good;
+  }
+  for (const char* bad : {"1e-12", "0.0099", "0", "-0", "-1", "10000.001", "1e400", "1e-400", "nan",
+                          "inf", "", " 1", "1 ", "0x10", "1,5"}) {
+    EXPECT_EQ(ParseOptions({"--speed", bad}).error,
+              std::string("--speed must be a number from 0.01 to 10000: ") + bad)
+        << bad;
+  }
+}
+
+TEST(Options, ErrorsShowWhatWasTypedWithControlCharactersEscaped) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"--x\ny"}, "unknown option --x\\ny"},
+      {{"--headless\r"}, "unknown option --headless\\r"},
+      {{"a\\b"}, "unknown option a\\\\b"},
+      {{std::string("\x01\x7f\x1b[2J", 6)}, "unknown option \\x01\\x7f\\x1b[2J"},
+      {{"--speed", "1\n"}, "--speed must be a number from 0.01 to 10000: 1\\n"},
+      {{"--snapshot-at", "5,\t"}, "--snapshot-at: not a show time in ms: \\t"},
+      {{"--keys", "10\n:esc"}, "--keys: expected T:KEY, got 10\\n:esc"},
+      {{"--keys", "10:e\nsc"}, "--keys: unknown key e\\nsc"},
+      {{"--fit", "ü"}, "--fit must be integer or fill"},
+      {{"ü"}, "unknown option ü"},  // text that prints is kept as it is
+  };
+  for (const auto& [args, error] : cases) EXPECT_EQ(ParseOptions(args).error, error) << error;
 }
 
 TEST(Options, RecordingIsHeadlessWithItsDefaultsAndItsOwnOptions) {

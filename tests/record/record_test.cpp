@@ -429,12 +429,14 @@ TEST_F(RecordTest, AProgramWithoutItsVideoModuleSaysSoAndStillPlays) {
   EXPECT_EQ(headless.code, 1) << headless.err;
 }
 
-TEST_F(RecordTest, AFailureWhileWritingRemovesTheFileAndEndsWithCode3) {
+TEST_F(RecordTest, AFailureWhileWritingEndsWithCode3AndLeavesTheLinkItWroteThrough) {
+  // A device is written directly; the link that names it is the user's and stays.
   fs::create_symlink("/dev/full", Path("full.mp4"));
   const Ran r = Spawn({ShowBinary(), "--record", "full.mp4", "--keys", "3000:esc"}, dir_);
   EXPECT_EQ(r.code, 3);
   EXPECT_NE(r.err.find("tarvel: recording full.mp4 failed: "), std::string::npos) << r.err;
-  EXPECT_FALSE(fs::exists(fs::symlink_status(Path("full.mp4"))));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("full.mp4"))));
+  EXPECT_EQ(fs::read_symlink(Path("full.mp4")), "/dev/full");
 }
 
 }  // namespace
