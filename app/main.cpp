@@ -15,6 +15,7 @@
 #include "platform/runtime/runtime.h"
 #include "record/output_file.h"
 #include "record/printable.h"
+#include "record/screenshot.h"
 #include "record/snapshot_writer.h"
 #include "record/trace_writer.h"
 #include "record/video_recorder.h"
@@ -51,6 +52,9 @@ int CreateError(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all, so that a signal at any moment (a module loading, a FIFO opening) ends the
+  // program with 128 + N through the run's ending, not by the default action.
+  InstallSignalHandlers();
   const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) return UsageError(parsed.error);
   const Options& o = parsed.options;
@@ -72,7 +76,6 @@ int main(int argc, char** argv) {
     if (!encoder) return StartError("cannot record to " + Printable(o.record.path) + ": " + why);
   }
 
-  InstallSignalHandlers();
   // The files. Until the run finishes they are temporaries, removed if the start goes no
   // further; the snapshot folder comes last, so that nothing fails after it was made.
   std::unique_ptr<TraceWriter> trace;
@@ -98,7 +101,9 @@ int main(int argc, char** argv) {
     snapshots = std::make_unique<SnapshotWriter>(dir, o.snapshot_dir.has_value(), o.snapshot_at);
   }
 
-  auto machine = o.headless ? MakeHeadlessMachine() : MakeWindowMachine(o.window);
+  WindowOptions window = o.window;
+  window.screenshot = SaveScreenshot;  // PrintScreen
+  auto machine = o.headless ? MakeHeadlessMachine() : MakeWindowMachine(window);
   Run run(std::move(machine), Console(stdout, ::isatty(STDOUT_FILENO) == 1));
   ResidentPlayer& player = InstallPrograms(run);
 

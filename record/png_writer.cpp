@@ -35,7 +35,7 @@ void OnPngWrite(png_structp png, png_bytep data, std::size_t size) {
 void OnPngFlush(png_structp) {}
 
 // Only C objects live here: a failure leaves by longjmp.
-bool EncodeScreen(PngSink& sink) {
+bool EncodePicture(PngSink& sink, const std::uint8_t* pixels, const ScreenPalette& colours) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnPngError, OnPngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
@@ -51,13 +51,11 @@ bool EncodeScreen(PngSink& sink) {
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
-  const ScreenPalette colours = DisplayedPalette();
   for (std::size_t k = 0; k < colours.size(); ++k)
     palette[k] = png_color{colours[k].r, colours[k].g, colours[k].b};
   png_set_PLTE(png, info, palette, 16);
   png_set_compression_level(png, 3);
   png_write_info(png, info);
-  const std::uint8_t* pixels = FramePixels();
   for (int y = 0; y < kScreenHeight; ++y) {
     png_write_row(png, const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * kScreenWidth));
   }
@@ -68,15 +66,20 @@ bool EncodeScreen(PngSink& sink) {
 
 }  // namespace
 
-bool WriteScreenPng(const std::string& path, std::string& why) {
+bool WritePicturePng(const std::string& path, const std::uint8_t* pixels,
+                     const ScreenPalette& colours, std::string& why) {
   const auto file = OutputFile::Create(path, why);
   if (!file) return false;
   PngSink sink{file.get(), {}};
-  if (!EncodeScreen(sink)) {
+  if (!EncodePicture(sink, pixels, colours)) {
     why = sink.why;
     return false;  // the file goes with its temporary
   }
   return file->Commit(why);
+}
+
+bool WriteScreenPng(const std::string& path, std::string& why) {
+  return WritePicturePng(path, FramePixels(), DisplayedPalette(), why);
 }
 
 bool WriteScreenPng(const std::string& path) {

@@ -2,7 +2,10 @@
 // palette holds the colours shown (entry 0 is the background colour).
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "platform/graphics/graphics.h"
 
 namespace tarvel {
 
@@ -10,5 +13,8 @@ namespace tarvel {
 // nothing left behind when the file can't be written; an existing file is then as it was.
 bool WriteScreenPng(const std::string& path, std::string& why);
 bool WriteScreenPng(const std::string& path);
+// Any picture of kScreenPixels indices with its 16 colours, the same way.
+bool WritePicturePng(const std::string& path, const std::uint8_t* pixels,
+                     const ScreenPalette& colours, std::string& why);
 
 }  // namespace tarvel

@@ -1,0 +1,70 @@
+// Saving the picture shown, for the window's PrintScreen.
+#include "record/screenshot.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "display/scan_composer.h"
+#include "record/png_writer.h"
+#include "record/printable.h"
+
+namespace tarvel {
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// XDG_PICTURES_DIR="$HOME/Pictures" from user-dirs.dirs: only $HOME is expanded, as there.
+std::string FromUserDirs() {
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string file;
+  if (config != nullptr && *config != '\0') {
+    file = std::string(config) + "/user-dirs.dirs";
+  } else if (home != nullptr && *home != '\0') {
+    file = std::string(home) + "/.config/user-dirs.dirs";
+  } else {
+    return {};
+  }
+  std::ifstream in(file);
+  std::string line;
+  const std::string key = "XDG_PICTURES_DIR=\"";
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) != 0 || line.back() != '"') continue;
+    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.rfind("$HOME", 0) == 0)
+      value = std::string(home != nullptr ? home : "") + value.substr(5);
+    return value;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string PicturesFolder() {
+  const char* env = std::getenv("XDG_PICTURES_DIR");
+  std::string folder = env != nullptr ? env : FromUserDirs();
+  if (!IsFolder(folder)) return {};
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
+void SaveScreenshot(const std::uint8_t* picture, std::uint64_t show_ms) {
+  const std::string path = PicturesFolder() + "tarvel-" + std::to_string(show_ms) + ".png";
+  std::string why;
+  if (WritePicturePng(path, picture, DisplayedIndexPalette(), why)) {
+    std::fprintf(stderr, "tarvel: saved the picture shown at %llu ms as %s\n",
+                 static_cast<unsigned long long>(show_ms), Printable(path).c_str());
+  } else {
+    std::fprintf(stderr, "tarvel: cannot save the picture shown as %s: %s\n",
+                 Printable(path).c_str(), why.c_str());
+  }
+  std::fflush(stderr);
+}
+
+}  // namespace tarvel
