@@ -3,6 +3,10 @@
 # ./build.sh test           installs what is missing, checks the formatting, builds, and runs every
 #                           test, also under the address and undefined-behaviour sanitizers. Every
 #                           part runs even when an earlier one failed; the summary names each.
+#                           The last part builds the web page and tests it in headless Chromium.
+# ./build.sh web            installs what is missing, builds the page into build-web/ (static
+#                           files: any static host serves them) and serves it on 127.0.0.1
+#                           (port TARVEL_WEB_PORT, default 8000), printing the address.
 set -eu
 cd "$(dirname "$0")"
 here=$(pwd)
@@ -20,7 +24,27 @@ build() {  # build DIR [cmake options]
   cmake --build "$dir" -j "$jobs"
 }
 
+# The page: libopenmpt's source and Emscripten from Debian, the default tune from the native
+# build's generator, then the Emscripten build into build-web/.
+build_web() {
+  tools/install_web_deps.sh "$here/build-web-deps" &&
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+    cmake --build build -j "$jobs" --target default_music &&
+    # Debian's emcc finds its JavaScript modules (acorn) there.
+    NODE_PATH=${NODE_PATH:-/usr/share/nodejs} emcmake cmake -S . -B build-web-obj \
+      -DCMAKE_BUILD_TYPE=Release -DTARVEL_OPENMPT_SOURCE="$here/build-web-deps/libopenmpt/src/tree" \
+      -DTARVEL_WEB_OUT="$here/build-web" >/dev/null &&
+    NODE_PATH=${NODE_PATH:-/usr/share/nodejs} cmake --build build-web-obj -j "$jobs" &&
+    cp build/msx2.s3m build-web/msx2.s3m
+}
+
 case "$mode" in
+  web)
+    build_web
+    port=${TARVEL_WEB_PORT:-8000}
+    echo "The show: http://127.0.0.1:$port/ (Ctrl-C stops the server)"
+    exec python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
+    ;;
   run)
     build build
     # The show looks for its music next to where it runs; the build folder holds it.
@@ -36,11 +60,15 @@ case "$mode" in
       ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan_suppressions.txt" \
         ctest --test-dir build-sanitize --output-on-failure -j "$jobs"; } || sanitize=FAILED
-    echo "Summary: formatting $format; tests $release; tests under the sanitizers $sanitize"
-    [ "$format$release$sanitize" = passedpassedpassed ]
+    web=passed
+    { build_web && [ -x build/tarvel ] && node tests/web/keys_test.js &&
+      python3 tests/web/test_page.py build-web build/tarvel; } || web=FAILED
+    echo "Summary: formatting $format; tests $release; tests under the sanitizers $sanitize;" \
+      "web page tests $web"
+    [ "$format$release$sanitize$web" = passedpassedpassedpassed ]
     ;;
   *)
-    echo "usage: $here/build.sh run [show options] | $here/build.sh test" >&2
+    echo "usage: $here/build.sh run [show options] | $here/build.sh test | $here/build.sh web" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,69 @@
+# The browser build (Emscripten): the show's own layers, libopenmpt compiled from Debian's source
+# of it, the few recorders the page offers (the trace), and machines/web with the page.
+#
+#   emcmake cmake -S . -B build-web-obj -DTARVEL_OPENMPT_SOURCE=<unpacked libopenmpt source>
+#                 [-DTARVEL_WEB_OUT=<folder of the page>]
+#
+# tools/install_web_deps.sh fetches the source; ./build.sh web does all of it.
+set(TARVEL_OPENMPT_SOURCE "" CACHE PATH "libopenmpt's source tree (tools/install_web_deps.sh)")
+set(TARVEL_WEB_OUT ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "Where the page's files go")
+if(NOT EXISTS ${TARVEL_OPENMPT_SOURCE}/libopenmpt/libopenmpt.h)
+  message(FATAL_ERROR "TARVEL_OPENMPT_SOURCE does not hold libopenmpt's source "
+                      "(run tools/install_web_deps.sh)")
+endif()
+
+# Exceptions carry Halt to main, as natively.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+# wasm32 has 32-bit sizes: the 64-bit arithmetic the code does on purpose narrows there.
+add_compile_options(-Wno-shorten-64-to-32)
+
+include(cmake/tarvel_layer.cmake)
+
+# libopenmpt without its optional decoders (no zlib, mpg123, ogg, vorbis): the module formats
+# themselves need none of them. Its own warnings are its own business.
+set(mpt ${TARVEL_OPENMPT_SOURCE})
+file(GLOB_RECURSE openmpt_sources ${mpt}/common/*.cpp ${mpt}/soundlib/*.cpp ${mpt}/sounddsp/*.cpp)
+list(APPEND openmpt_sources ${mpt}/libopenmpt/libopenmpt_c.cpp ${mpt}/libopenmpt/libopenmpt_cxx.cpp
+  ${mpt}/libopenmpt/libopenmpt_ext_impl.cpp ${mpt}/libopenmpt/libopenmpt_impl.cpp)
+add_library(web_openmpt STATIC ${openmpt_sources})
+set_target_properties(web_openmpt PROPERTIES CXX_STANDARD 17)
+target_compile_options(web_openmpt PRIVATE -w -Wno-error)
+target_compile_definitions(web_openmpt PRIVATE LIBOPENMPT_BUILD)
+target_include_directories(web_openmpt PRIVATE ${mpt} ${mpt}/src ${mpt}/common
+  ${mpt}/build/svn_version)
+# Users see <libopenmpt/...> only, as with the system's package.
+set(openmpt_root ${CMAKE_BINARY_DIR}/include/web_openmpt)
+file(MAKE_DIRECTORY ${openmpt_root})
+file(CREATE_LINK ${mpt}/libopenmpt ${openmpt_root}/libopenmpt SYMBOLIC)
+target_include_directories(web_openmpt SYSTEM INTERFACE ${openmpt_root})
+# The music layer links the names the native build finds with pkg-config.
+add_library(PkgConfig::OPENMPT ALIAS web_openmpt)
+add_library(Threads::Threads INTERFACE IMPORTED)
+
+# xxHash, header only (XXH_INLINE_ALL), from the same header the native build uses.
+find_file(TARVEL_XXHASH_HEADER xxhash.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(xxhash_root ${CMAKE_BINARY_DIR}/include/web_xxhash)
+file(MAKE_DIRECTORY ${xxhash_root})
+file(CREATE_LINK ${TARVEL_XXHASH_HEADER} ${xxhash_root}/xxhash.h SYMBOLIC)
+add_library(web_xxhash INTERFACE)
+target_include_directories(web_xxhash SYSTEM INTERFACE ${xxhash_root})
+target_compile_definitions(web_xxhash INTERFACE XXH_INLINE_ALL)
+
+add_subdirectory(platform)
+add_subdirectory(display)
+add_subdirectory(music)
+add_subdirectory(stage)
+add_subdirectory(show)
+add_subdirectory(titles)
+add_subdirectory(days)
+add_subdirectory(greetings)
+
+# Of the recorders, the trace: the same writer and hash as natively.
+tarvel_layer(tarvel_web_record
+  SOURCES ${CMAKE_SOURCE_DIR}/record/trace_writer.cpp ${CMAKE_SOURCE_DIR}/record/frame_hash.cpp
+          ${CMAKE_SOURCE_DIR}/record/output_file.cpp
+  EXPOSES record/trace_writer.h record/frame_hash.h record/output_file.h record/printable.h
+  DEPENDS tarvel_runtime tarvel_display EXTERNAL web_xxhash)
+
+add_subdirectory(machines/web)

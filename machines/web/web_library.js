@@ -1,0 +1,61 @@
+// The browser's side of the web machine: what the program calls, handed to the page's hooks
+// (Module.hooks, set by web/page.js). The two that wait return to the browser through Asyncify
+// and resume the show from there.
+mergeInto(LibraryManager.library, {
+  // Resumes at the page's next animation frame.
+  tarvel_wait_frame: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      Module['hooks'].nextFrame(wakeUp);
+    });
+  },
+  // Resumes after ms milliseconds, or after one turn of the event loop for 0.
+  tarvel_yield: function(ms) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      Module['hooks'].later(ms, wakeUp);
+    });
+  },
+  tarvel_present: function(rgba, showMs) {
+    Module['hooks'].present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), showMs);
+  },
+  tarvel_snapshot: function(showMs, rgba) {
+    Module['hooks'].snapshot(showMs, HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
+  },
+  // One typed key: its code and scan code (code | scan << 8) and when it came, on the page's
+  // clock (performance.now()); 0 when none waits.
+  tarvel_take_key: function(codeScan, atMs) {
+    var k = Module['hooks'].takeKey();
+    if (!k) return 0;
+    HEAP32[codeScan >> 2] = k.code | (k.scan << 8);
+    HEAPF64[atMs >> 3] = k.at;
+    return 1;
+  },
+  tarvel_frame: function(showMs, refresh, wallMs) {
+    Module['hooks'].frame(showMs, refresh, wallMs);
+  },
+  tarvel_wait_ended: function(endMs, wallMs) {
+    Module['hooks'].waitEnded(endMs, wallMs);
+  },
+  tarvel_reanchored: function(showMs, behindMs) {
+    Module['hooks'].reanchored(showMs, behindMs);
+  },
+  // A typed key was handed to the show, which counts it at show time showMs.
+  tarvel_key_arrived: function(codeScan, showMs) {
+    Module['hooks'].keyArrived(codeScan & 255, codeScan >> 8, showMs);
+  },
+  // How long the page was hidden since the last call, in ms: show time stood still for it.
+  tarvel_hidden_ms: function() {
+    return Module['hooks'].hiddenMs();
+  },
+  tarvel_screen: function(open) {
+    Module['hooks'].screen(open != 0);
+  },
+  tarvel_audio_open: function() {
+    return Module['hooks'].audioOpen() ? 1 : 0;
+  },
+  tarvel_audio_close: function() {
+    Module['hooks'].audioClose();
+  },
+  tarvel_ended: function(code) {
+    Module['hooks'].ended(code);
+  },
+});

@@ -1,0 +1,221 @@
+// The browser machine. A wait never sleeps per Delay: browser timers are coarse (4 ms and more)
+// and the greetings alone wait 1 ms some 39,000 times. Instead a wait whose deadline has passed
+// returns at once, and one that has not shows the picture and hands the page back to the browser
+// until its next animation frame (Asyncify unwinds the show's stack and resumes it there). So at
+// each frame the show runs through every Delay that has ended by the clock, and the display
+// composes the raster scan. Deadlines are absolute (the window's Pacer): overshoot never adds up.
+//
+// A hidden page gets no animation frames. The show pauses while the page is hidden: the time it
+// was hidden moves every later deadline by as much (the Pacer's Delay), so once visible again the
+// show goes on where it stood, on time, instead of racing through what it missed. Any other stall
+// of more than the Pacer's limit (a debugger, a frozen page) re-anchors the same way.
+//
+// Depends on the run's end request, display/ (the shown screen, the palette) and the Pacer; the
+// page's side is web_library.js.
+#include "machines/web/web_machine.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/frame_rule.h"
+#include "display/placement.h"
+#include "display/scan_composer.h"
+#include "display/shown_screen.h"
+#include "machines/web/web_audio.h"
+#include "machines/window/pacing.h"
+#include "platform/runtime/run.h"
+
+extern "C" {
+void tarvel_wait_frame();
+void tarvel_yield(int ms);
+void tarvel_present(const std::uint8_t* rgba, double show_ms);
+void tarvel_snapshot(double show_ms, const std::uint8_t* rgba);
+int tarvel_take_key(int* code_scan, double* at_ms);
+void tarvel_frame(double show_ms, double refresh, double wall_ms);
+void tarvel_wait_ended(double end_ms, double wall_ms);
+void tarvel_reanchored(double show_ms, double behind_ms);
+void tarvel_key_arrived(int code_scan, double show_ms);
+void tarvel_screen(int open);
+double tarvel_hidden_ms();
+void tarvel_ended(int code);
+}
+
+namespace tarvel {
+namespace {
+
+Nanos Now() {
+  return static_cast<Nanos>(emscripten_get_now() * 1e6);
+}
+
+// In headless runs the page gets a turn this often, to show where the show is and stay
+// responsive.
+constexpr Nanos kHeadlessTurn = 100 * kMillisecond;
+
+// The latest refresh the beam has finished by show time t_us, or -1 (display/shown_screen.h).
+double RefreshShownAt(std::uint64_t t_us) {
+  const std::uint64_t slots = t_us * 63;
+  constexpr std::uint64_t kLastRow = std::uint64_t{kScreenHeight - 1} * 2000;
+  if (slots < kLastRow) return -1;
+  return static_cast<double>((slots - kLastRow) / (std::uint64_t{kScanLines} * 2000));
+}
+
+class WebMachine final : public Machine {
+ public:
+  explicit WebMachine(const WebMachineOptions& options)
+      : options_(options),
+        pacer_(options.speed),
+        screen_(options.headless ? DisplayRule::kFrame : DisplayRule::kScan),
+        rgba_(kScreenPixels * 4) {}
+  ~WebMachine() override { Shutdown(); }
+
+  bool OpenScreen() override {
+    tarvel_screen(1);
+    return true;
+  }
+  void CloseScreen() override { tarvel_screen(0); }
+  void Wait(std::uint64_t begin_ms, std::uint64_t end_ms) override;
+  void TakeKeys(std::vector<TypedKey>& keys) override;
+  void Shutdown() override { audio_.Close(); }
+  AudioOutput* audio_output() override { return options_.headless ? nullptr : &audio_; }
+
+ private:
+  void TakeSnapshots(std::uint64_t begin_ms, std::uint64_t end_ms);
+  // The picture (displayed indices) through the palette into rgba_.
+  void ToRgba(const std::uint8_t* picture);
+  void Present(std::uint64_t show_us);
+  // The Pacer moved its anchor by `behind` at show time show_ms.
+  void Reanchored(std::uint64_t show_ms, Nanos behind);
+  double WallMs(Nanos now) const { return static_cast<double>(now - first_wait_) / 1e6; }
+
+  WebMachineOptions options_;
+  Pacer pacer_;
+  ShownScreen screen_;
+  std::vector<std::uint8_t> rgba_;
+  std::vector<std::uint8_t> frame_;  // a frame-rule picture for the snapshots
+  std::size_t next_snapshot_ = 0;
+  std::uint64_t shown_serial_ = 0;
+  Nanos first_wait_ = 0;
+  Nanos last_turn_ = 0;
+  WebAudioOutput audio_;
+};
+
+void WebMachine::ToRgba(const std::uint8_t* picture) {
+  const ScreenPalette palette = DisplayedIndexPalette();
+  std::uint32_t lut[256] = {};
+  for (std::size_t k = 0; k < palette.size(); ++k) {
+    const Rgb c = palette[k];
+    lut[k] =
+        std::uint32_t{c.r} | (std::uint32_t{c.g} << 8) | (std::uint32_t{c.b} << 16) | 0xff000000u;
+  }
+  std::uint8_t* out = rgba_.data();
+  for (std::size_t i = 0; i < kScreenPixels; ++i, out += 4) std::memcpy(out, &lut[picture[i]], 4);
+}
+
+void WebMachine::TakeSnapshots(std::uint64_t begin_ms, std::uint64_t end_ms) {
+  const auto& at = options_.snapshot_at;
+  while (next_snapshot_ < at.size() && at[next_snapshot_] < begin_ms) ++next_snapshot_;
+  if (next_snapshot_ >= at.size() || !SpanCovers(begin_ms, end_ms, at[next_snapshot_])) return;
+  frame_.resize(kScreenPixels);
+  const std::uint8_t* pixels = FramePixels();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::size_t row = std::size_t{static_cast<unsigned>(y)} * kScreenWidth;
+    DisplayedRow(pixels + row, GetBkColor(), frame_.data() + row);
+  }
+  ToRgba(frame_.data());
+  while (next_snapshot_ < at.size() && SpanCovers(begin_ms, end_ms, at[next_snapshot_])) {
+    tarvel_snapshot(static_cast<double>(at[next_snapshot_]), rgba_.data());
+    ++next_snapshot_;
+  }
+  shown_serial_ = 0;  // the canvas holds the snapshot now
+}
+
+void WebMachine::Present(std::uint64_t show_us) {
+  const ShownPicture picture = screen_.At(show_us);
+  if (picture.pixels == nullptr || picture.serial == shown_serial_) return;
+  ToRgba(picture.pixels);
+  tarvel_present(rgba_.data(), static_cast<double>(show_us) / 1000.0);
+  shown_serial_ = picture.serial;
+}
+
+void WebMachine::Reanchored(std::uint64_t show_ms, Nanos behind) {
+  first_wait_ += behind;
+  tarvel_reanchored(static_cast<double>(show_ms), static_cast<double>(behind) / 1e6);
+}
+
+void WebMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
+  Nanos now = Now();
+  screen_.Span(begin_ms, end_ms);
+  TakeSnapshots(begin_ms, end_ms);
+  if (options_.headless) {
+    if (now - last_turn_ >= kHeadlessTurn) {
+      Present(end_ms * 1000);
+      tarvel_yield(0);
+      last_turn_ = Now();
+    }
+    return;
+  }
+  if (!pacer_.anchored()) first_wait_ = now - pacer_.WallSpan(begin_ms);
+  const Nanos late = pacer_.anchored() ? now - pacer_.DeadlineOf(end_ms) : 0;
+  Nanos deadline = pacer_.StartWait(now, begin_ms, end_ms);
+  if (late > kStallLimit) Reanchored(end_ms, late);
+  while (now < deadline) {
+    if (EndRequested() != 0) return;
+    const std::uint64_t show_us = pacer_.ShowTimeAt(now);
+    Present(show_us);
+    tarvel_frame(static_cast<double>(show_us) / 1000.0, RefreshShownAt(show_us), WallMs(now));
+    tarvel_wait_frame();
+    now = Now();
+    if (const double hidden_ms = tarvel_hidden_ms(); hidden_ms > 0) {
+      const auto by = static_cast<Nanos>(hidden_ms * 1e6);
+      pacer_.Delay(by);
+      first_wait_ += by;
+    }
+    const Nanos behind = now - pacer_.DeadlineOf(end_ms);
+    if (pacer_.ReanchorIfStalled(now, end_ms)) Reanchored(end_ms, behind);
+    deadline = pacer_.DeadlineOf(end_ms);
+  }
+  tarvel_wait_ended(static_cast<double>(end_ms), WallMs(now));
+}
+
+void WebMachine::TakeKeys(std::vector<TypedKey>& keys) {
+  int code_scan = 0;
+  double at_ms = 0;
+  while (tarvel_take_key(&code_scan, &at_ms) != 0) {
+    const KeyStroke key{static_cast<std::uint8_t>(code_scan & 0xff),
+                        static_cast<std::uint8_t>((code_scan >> 8) & 0xff)};
+    const auto at = static_cast<Nanos>(at_ms * 1e6);
+    keys.push_back(TypedKey{key, pacer_.ShowTimeAt(at) / 1000});
+    tarvel_key_arrived(code_scan, static_cast<double>(keys.back().t_ms));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Machine> MakeWebMachine(const WebMachineOptions& options) {
+  return std::make_unique<WebMachine>(options);
+}
+
+void LetBrowserRun(int ms) {
+  tarvel_yield(ms);
+}
+
+void ReportShowEnded(int code) {
+  tarvel_ended(code);
+}
+
+}  // namespace tarvel
+
+// Where the picture goes on a target of w x h device pixels (display/placement.h): out receives
+// x, y, w, h, the whole-factor prescale and 1 when a linear step follows it.
+extern "C" EMSCRIPTEN_KEEPALIVE void tarvel_place(int w, int h, int fill, int* out) {
+  const tarvel::Placement p =
+      tarvel::PlacePicture(w, h, fill != 0 ? tarvel::Fit::kFill : tarvel::Fit::kInteger);
+  out[0] = p.rect.x;
+  out[1] = p.rect.y;
+  out[2] = p.rect.w;
+  out[3] = p.rect.h;
+  out[4] = p.prescale;
+  out[5] = p.filter == tarvel::Filter::kNearest ? 0 : 1;
+}

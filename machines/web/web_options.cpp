@@ -1,0 +1,113 @@
+// The page program's options.
+#include "machines/web/web_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+namespace tarvel {
+namespace {
+
+bool ParseUnsigned(std::string_view s, std::uint64_t& out) {
+  if (s.empty()) return false;
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc{} && p == end;
+}
+
+std::vector<std::string_view> SplitCommas(std::string_view s) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t comma = s.find(',');
+    parts.push_back(s.substr(0, comma));
+    if (comma == std::string_view::npos) return parts;
+    s.remove_prefix(comma + 1);
+  }
+}
+
+struct NamedKey {
+  std::string_view name;
+  KeyStroke key;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"esc", {27, 0}},      {"enter", {13, 0}}, {"space", {32, 0}}, {"tab", {9, 0}},
+    {"backspace", {8, 0}}, {"f11", {0, 133}},  {"f12", {0, 134}},  {"home", {0, 71}},
+    {"up", {0, 72}},       {"pgup", {0, 73}},  {"left", {0, 75}},  {"right", {0, 77}},
+    {"end", {0, 79}},      {"down", {0, 80}},  {"pgdn", {0, 81}},  {"ins", {0, 82}},
+    {"del", {0, 83}},
+};
+
+}  // namespace
+
+std::optional<KeyStroke> KeyByName(std::string_view name) {
+  for (const NamedKey& k : kNamedKeys) {
+    if (name == k.name) return k.key;
+  }
+  if (name.size() == 1 &&
+      ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9')))
+    return KeyStroke{static_cast<std::uint8_t>(name[0]), 0};
+  std::uint64_t n = 0;
+  if (name.size() >= 2 && name[0] == 'f' && ParseUnsigned(name.substr(1), n) && n >= 1 && n <= 10)
+    return KeyStroke{0, static_cast<std::uint8_t>(58 + n)};
+  if (name.size() >= 2 && ParseUnsigned(name, n) && n <= 255)
+    return KeyStroke{static_cast<std::uint8_t>(n), 0};
+  return std::nullopt;
+}
+
+ParsedWebOptions ParseWebOptions(const std::vector<std::string>& args) {
+  ParsedWebOptions parsed;
+  WebOptions& o = parsed.options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--headless") {
+      o.headless = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      parsed.error = a + " needs a value, or is not an option";
+      return parsed;
+    }
+    const std::string_view v = args[++i];
+    if (a == "--speed") {
+      const std::string text(v);
+      char* end = nullptr;
+      const double speed = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(speed >= 0.01 && speed <= 10000)) {
+        parsed.error = "--speed takes a number from 0.01 to 10000";
+        return parsed;
+      }
+      o.speed = speed;
+    } else if (a == "--trace") {
+      o.trace_path = std::string(v);
+    } else if (a == "--snapshot-at") {
+      for (std::string_view item : SplitCommas(v)) {
+        std::uint64_t t = 0;
+        if (!ParseUnsigned(item, t)) {
+          parsed.error = "--snapshot-at takes show times in ms, separated by commas";
+          return parsed;
+        }
+        o.snapshot_at.push_back(t);
+      }
+      std::sort(o.snapshot_at.begin(), o.snapshot_at.end());
+    } else if (a == "--keys") {
+      for (std::string_view item : SplitCommas(v)) {
+        const std::size_t colon = item.find(':');
+        std::uint64_t t = 0;
+        const auto key =
+            colon == std::string_view::npos ? std::nullopt : KeyByName(item.substr(colon + 1));
+        if (!key || !ParseUnsigned(item.substr(0, colon), t)) {
+          parsed.error = "--keys takes T:KEY items, separated by commas";
+          return parsed;
+        }
+        o.keys.push_back(TypedKey{*key, t});
+      }
+    } else {
+      parsed.error = "unknown option " + a;
+      return parsed;
+    }
+  }
+  return parsed;
+}
+
+}  // namespace tarvel

@@ -1,0 +1,314 @@
+"""The page in headless Chromium against the native program: the same trace, the same pictures,
+ESC at a check, sound from the player, and real-time pacing.
+
+    python3 tests/web/test_page.py BUILD_WEB_DIR NATIVE_TARVEL
+
+The native program is run for the reference outputs; the page is served from BUILD_WEB_DIR on
+127.0.0.1. Everything started here is stopped at the end."""
+
+import base64
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+WEB_DIR = None
+NATIVE = None
+server = None
+browser = None
+work = None
+
+
+def setUpModule():
+    global server, browser, work
+    work = tempfile.TemporaryDirectory(prefix="tarvel-web-test-")
+    server = cdp.StaticServer(WEB_DIR)
+    browser = cdp.Browser()
+
+
+def tearDownModule():
+    if browser:
+        browser.close()
+    if server:
+        server.close()
+    if work:
+        work.cleanup()
+
+
+def native(*args):
+    """Runs the native program headless in the test's folder; its exit code."""
+    return subprocess.run([NATIVE, "--headless", *args], cwd=work.name,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          timeout=120).returncode
+
+
+def read_trace(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def trace_rows(text):
+    rows = []
+    for line in text.splitlines()[1:]:
+        t, event, arg, scene, _ = line.split("\t")
+        rows.append((int(t), event, arg, scene))
+    return rows
+
+
+def png_rgb(path):
+    """A palette PNG (as the snapshots are) as 640x480 RGB bytes."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, palette = 8, b"", None
+    while pos < len(data):
+        n = int.from_bytes(data[pos:pos + 4], "big")
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+        if kind == b"IHDR":
+            w, h = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
+            depth, colour, interlace = body[8], body[9], body[12]
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+    assert colour == 3 and interlace == 0 and palette, "not a plain palette PNG"
+    raw = zlib.decompress(idat)
+    stride = (w * depth + 7) // 8
+    prev = bytearray(stride)
+    out = bytearray()
+    for y in range(h):
+        ftype = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 1] if i else 0
+            b = prev[i]
+            c = prev[i - 1] if i else 0
+            if ftype == 1:
+                line[i] = (line[i] + a) & 255
+            elif ftype == 2:
+                line[i] = (line[i] + b) & 255
+            elif ftype == 3:
+                line[i] = (line[i] + ((a + b) >> 1)) & 255
+            elif ftype == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 255
+        prev = line
+        per = 8 // depth
+        for x in range(w):
+            byte = line[x // per] if depth < 8 else line[x]
+            k = (byte >> ((per - 1 - x % per) * depth)) & ((1 << depth) - 1) if depth < 8 else byte
+            out += palette[3 * k:3 * k + 3]
+    assert (w, h) == (640, 480)
+    return bytes(out)
+
+
+class PageRun:
+    """One page of the show, closed when done."""
+
+    def __init__(self, query):
+        self.page = browser.open(server.url(query))
+
+    def __enter__(self):
+        return self.page
+
+    def __exit__(self, *exc):
+        browser.close_page(self.page)
+
+
+ENDED = "window.tarvel && (tarvel.state === 'ended' || tarvel.state === 'failed') && tarvel.state"
+
+
+def start_live(page):
+    """Waits for the overlay and clicks it, as a visitor starts the show (and its sound)."""
+    assert page.wait_for("window.tarvel && tarvel.state === 'ready'", 60), "the page never loaded"
+    assert page.evaluate("!document.getElementById('overlay').hidden"), "no start overlay"
+    page.click(200, 200)
+    assert page.wait_for("tarvel.state === 'running'", 10), "the click did not start the show"
+
+
+class HeadlessRunTest(unittest.TestCase):
+    """The virtual clock in the browser gives exactly the native run."""
+
+    def test_whole_show_trace_is_the_native_trace(self):
+        self.assertEqual(native("--trace", "native.tsv"), 0)
+        expected = read_trace(os.path.join(work.name, "native.tsv"))
+        rows = trace_rows(expected)
+        self.assertEqual(sum(int(r[2]) for r in rows if r[1] == "delay"), 255725)
+        with PageRun("?headless&trace") as page:
+            self.assertEqual(page.wait_for(ENDED, 180), "ended", page.evaluate("tarvel.errors"))
+            self.assertEqual(page.evaluate("tarvel.code"), 0)
+            self.assertEqual(page.evaluate("tarvel.text").strip(), "Bye, bye !")
+            self.assertFalse(page.evaluate("document.getElementById('text-screen').hidden"))
+            self.assertFalse(page.evaluate("document.getElementById('again').offsetParent === null"))
+            got = page.evaluate("tarvel.trace")
+        self.assertEqual(len(got), len(expected))
+        self.assertTrue(got == expected, "the page's trace differs from the native one")
+
+    def test_canvas_at_three_times_equals_native_snapshots(self):
+        self.assertEqual(native("--trace", "times.tsv"), 0)
+        rows = trace_rows(read_trace(os.path.join(work.name, "times.tsv")))
+        delays = [r for r in rows if r[1] == "delay"]
+        flash = next(r for r in delays if r[3] == "PlayTitles" and r[2] == "10")
+        day = [r for r in delays if r[3] == "PlayDay3"]
+        greetings = [r for r in delays if r[3] == "PlayGreetings"]
+        times = [flash[0] + 5, day[len(day) // 2][0], greetings[len(greetings) // 2][0]]
+        listed = ",".join(map(str, times))
+        snaps = os.path.join(work.name, "snaps")
+        self.assertEqual(native("--snapshot-at", listed, "--snapshot-dir", snaps), 0)
+        with PageRun(f"?headless&snapshot-at={listed}") as page:
+            self.assertEqual(page.wait_for(ENDED, 180), "ended")
+            shots = page.evaluate("tarvel.snapshots")
+        pictures = []
+        for t in times:
+            self.assertIn(str(t), shots, f"no canvas read back at {t} ms")
+            got = base64.b64decode(shots[str(t)])
+            want = png_rgb(os.path.join(snaps, f"at-{t}.png"))
+            self.assertEqual(len(got), len(want))
+            if got != want:
+                first = next(i for i in range(len(got)) if got[i] != want[i]) // 3
+                self.fail(f"at {t} ms the canvas differs first at x={first % 640} "
+                          f"y={first // 640}")
+            pictures.append(got)
+        # Three different screens: the flash one flat colour, the day and the greetings drawn.
+        self.assertEqual(len(set(pictures)), 3)
+        for p in pictures[1:]:
+            self.assertGreater(len(set(p[i:i + 3] for i in range(0, len(p), 3 * 97))), 1)
+
+
+class EscapeTest(unittest.TestCase):
+    """ESC before a check ends the show at that check with the escape message."""
+
+    MESSAGE = "ESC ?  You are morons !!!"
+
+    def test_scheduled_escape_matches_native(self):
+        self.assertEqual(native("--trace", "plain.tsv"), 0)
+        rows = trace_rows(read_trace(os.path.join(work.name, "plain.tsv")))
+        checks = [r[0] for r in rows if r[1] == "check"]
+        t = checks[2] - 1
+        self.assertEqual(native("--trace", "esc.tsv", "--keys", f"{t}:esc"), 1)
+        expected = read_trace(os.path.join(work.name, "esc.tsv"))
+        with PageRun(f"?headless&trace&keys={t}:esc") as page:
+            self.assertEqual(page.wait_for(ENDED, 120), "ended")
+            self.assertEqual(page.evaluate("tarvel.code"), 1)
+            self.assertIn(self.MESSAGE, page.evaluate("tarvel.text"))
+            self.assertIn(self.MESSAGE, page.evaluate(
+                "document.getElementById('text-screen').textContent"))
+            got = page.evaluate("tarvel.trace")
+            # Played again on the same page: a fresh run, the same again.
+            x, y = page.evaluate("(function () { var r = document.getElementById('again')"
+                                 ".getBoundingClientRect(); return [r.x + r.width / 2, "
+                                 "r.y + r.height / 2]; })()")
+            page.click(x, y)
+            self.assertEqual(page.wait_for(f"tarvel.runs === 2 && ({ENDED})", 120), "ended")
+            again = page.evaluate("tarvel.trace")
+        self.assertTrue(got == expected, "the page's ESC trace differs from the native one")
+        self.assertTrue(again == expected, "playing again gave another trace")
+        last_check = [r for r in trace_rows(got) if r[1] == "check"][-1]
+        self.assertEqual((last_check[0], last_check[2]), (checks[2], "27"))
+
+    def test_typed_escape_is_read_by_the_next_check(self):
+        with PageRun("?speed=10&trace") as page:
+            start_live(page)
+            self.assertTrue(page.wait_for("tarvel.stats.showMs > 3000", 30))
+            before = page.evaluate("tarvel.stats.showMs")
+            page.key("Escape", "Escape", 27)
+            self.assertEqual(page.wait_for(ENDED, 120), "ended")
+            self.assertEqual(page.evaluate("tarvel.code"), 1)
+            self.assertIn(self.MESSAGE, page.evaluate("tarvel.text"))
+            arrived = page.evaluate("tarvel.keysAtShowMs")
+            rows = trace_rows(page.evaluate("tarvel.trace"))
+        self.assertEqual([(k["code"], k["scan"]) for k in arrived], [(27, 0)])
+        at = arrived[0]["showMs"]
+        # Counted at the show time it was typed, not when the show next looked.
+        self.assertGreaterEqual(at, before)
+        self.assertLess(at, before + 1000)
+        checks = [r for r in rows if r[1] == "check"]
+        first_after = next(r for r in checks if r[0] >= at)
+        self.assertEqual(first_after[2], "27")
+        self.assertEqual(checks[-1], first_after)
+        self.assertTrue(all(r[2] == "-" for r in checks[:-1]))
+
+
+class SoundTest(unittest.TestCase):
+    """The resident player sounds through WebAudio from the start and is silent after the end."""
+
+    def test_music_plays_and_stops_with_the_show(self):
+        with PageRun("?speed=60") as page:
+            start_live(page)
+            self.assertTrue(page.wait_for("tarvel.audio.callbacks >= 3", 20),
+                            "the audio callback never ran")
+            self.assertTrue(page.evaluate("tarvel.audio.opened"))
+            self.assertGreater(page.evaluate("tarvel.audio.nonSilent"), 48000 // 4)
+            self.assertEqual(page.wait_for(ENDED, 60), "ended")
+            self.assertEqual(page.evaluate("tarvel.text").strip(), "Bye, bye !")
+            time.sleep(0.5)
+            audio = page.evaluate("tarvel.audio")
+        self.assertEqual(audio["nonSilentAfterEnd"], 0)
+        self.assertEqual(audio["callbacksAfterEnd"], 0)
+        # The player's stop reached the device before it closed: its last block fades to silence.
+        self.assertTrue(audio["lastEndedSilent"], audio)
+
+
+class RealTimeTest(unittest.TestCase):
+    """At real speed the show keeps to the wall clock and shows every refresh or the next."""
+
+    def test_twenty_seconds_at_real_speed(self):
+        with PageRun("") as page:
+            start_live(page)
+            time.sleep(20)
+            s = page.evaluate("tarvel.stats")
+        self.assertGreater(s["reachedWallMs"], 15000, s)
+        # Every wait ends at the first frame after its deadline, late by less than a frame.
+        self.assertLessEqual(abs(s["reachedWallMs"] - s["reachedMs"]), 40, s)
+        self.assertLessEqual(abs(s["driftMs"]), 0.001 * s["reachedWallMs"], s)
+        self.assertEqual(s["reanchors"], 0, s)
+        self.assertGreater(s["frames"], 20 * 50, s)
+        self.assertLessEqual(s["maxRefreshGap"], 2, s)
+
+
+class HiddenPageTest(unittest.TestCase):
+    """A hidden page pauses the show; once visible it goes on where it stood, without drift."""
+
+    def test_show_pauses_while_another_tab_is_in_front(self):
+        with PageRun("") as page:
+            start_live(page)
+            time.sleep(2)
+            other = browser.open("about:blank")
+            try:
+                other.call("Page.bringToFront")
+                self.assertTrue(page.wait_for("document.hidden", 5), "the page never went hidden")
+                standing = page.evaluate("tarvel.stats.showMs")
+                time.sleep(2)
+                self.assertEqual(page.evaluate("tarvel.stats.showMs"), standing,
+                                 "show time went on while the page was hidden")
+                page.call("Page.bringToFront")
+            finally:
+                browser.close_page(other)
+            self.assertTrue(page.wait_for("!document.hidden", 5))
+            time.sleep(2)
+            s = page.evaluate("tarvel.stats")
+            since_start = page.evaluate("performance.now() - tarvel.startedAt")
+        self.assertEqual(s["pauses"], 1, s)
+        self.assertGreater(s["hiddenMs"], 1900, s)
+        self.assertEqual(s["reanchors"], 0, s)
+        # The refresh shown goes on from the one that stood, and the clock holds.
+        self.assertLessEqual(s["maxRefreshGap"], 2, s)
+        self.assertLessEqual(abs(s["wallMs"] - s["showMs"]), 0.001 * s["wallMs"] + 1, s)
+        # Show time is the time the page was visible since the start (less the start-up).
+        self.assertLess(abs(since_start - s["hiddenMs"] - s["showMs"]), 400, (since_start, s))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    WEB_DIR, NATIVE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[3:]])
