@@ -32,8 +32,9 @@ constexpr int kBadStart = 2;
 // Some output could not be written completely.
 constexpr int kOutputFailed = 3;
 
+// One line of error, and where the rest is: the whole usage would bury the line.
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "tarvel: %s\n%s", message.c_str(), UsageText());
+  std::fprintf(stderr, "tarvel: %s\nTry 'tarvel --help'.\n", message.c_str());
   return kBadStart;
 }
 

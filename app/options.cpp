@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "record/output_file.h"
 #include "record/printable.h"
@@ -93,7 +95,25 @@ const char* UsageText() {
          "  --fps N               frames per second of the recording (1-240; default 60)\n"
          "  --record-scale N      scale the recording by N (1-8; default 2, 1280x960)\n"
          "  --help                this text\n"
-         "  --version             the version\n";
+         "  --version             the version\n"
+         "A value follows its option after a space or an = (--scale 3, --scale=3).\n"
+         "--speed, --scale, --fullscreen, --fit and --window-stats are the window's;\n"
+         "--lossless, --fps and --record-scale the recording's.\n"
+         "\n"
+         "Keys in the window:\n"
+         "  ESC                   read at the show's checkpoints: ends the show (code 1)\n"
+         "  F11, Alt+Enter        full screen on and off\n"
+         "  Pause                 holds the show and its music until the next key\n"
+         "  PrintScreen           saves the picture shown as tarvel-<show ms>.png in the\n"
+         "                        pictures folder (or the current one)\n"
+         "  These four never reach the show; every other key does, and it ignores them.\n"
+         "\n"
+         "Exit codes:\n"
+         "  0        the whole show\n"
+         "  1        ESC at a checkpoint, a closed window, or graphics that could not start\n"
+         "  2        a bad command line, or an output that can't be made (nothing is created)\n"
+         "  3        an output that could not be written completely (it leaves nothing)\n"
+         "  128 + N  signal N (INT, TERM, HUP, QUIT): outputs finished, music stopped\n";
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
@@ -104,13 +124,28 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     return r;
   };
   bool record_tuned = false;  // a recording option other than --record itself
+  std::string window_option;  // the first of the window's own options given
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+    // --opt=value as well as --opt value.
+    std::string a = args[i];
+    std::optional<std::string> inline_value;
+    if (const std::size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inline_value = a.substr(eq + 1);
+      a.resize(eq);
+    }
     auto value = [&](std::string& out) {
+      if (inline_value) {
+        out = *std::exchange(inline_value, std::nullopt);
+        return true;
+      }
       if (i + 1 >= args.size()) return false;
       out = args[++i];
       return true;
     };
+    if (window_option.empty() && (a == "--speed" || a == "--scale" || a == "--fullscreen" ||
+                                  a == "--fit" || a == "--window-stats")) {
+      window_option = a;
+    }
     std::string v;
     if (a == "--help" || a == "-h") {
       o.help = true;
@@ -191,9 +226,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else {
       return fail("unknown option " + Printable(a));
     }
+    if (inline_value) return fail(a + " takes no value: " + Printable(args[i]));
   }
   if (record_tuned && o.record.path.empty())
     return fail("--lossless, --fps and --record-scale go with --record");
+  if (!window_option.empty() && (o.headless || !o.record.path.empty()))
+    return fail(window_option + " goes with the window, not with --headless or --record");
   o.window.display = o.display;
   // A recording runs on the virtual clock.
   if (!o.record.path.empty()) o.headless = true;

@@ -9,12 +9,12 @@ namespace tarvel {
 namespace {
 
 TEST(Options, ParsesEveryOption) {
-  const auto r = ParseOptions({"--headless", "--trace", "t.tsv", "--snapshot-dir", "s",
-                               "--snapshot-at", "0,5430,100", "--keys", "10:esc,20:f1,30:7,40:27",
-                               "--speed", "2.5", "--scale", "3", "--fullscreen", "--window-stats"});
+  const auto r = ParseOptions({"--trace", "t.tsv", "--snapshot-dir", "s", "--snapshot-at",
+                               "0,5430,100", "--keys", "10:esc,20:f1,30:7,40:27", "--speed", "2.5",
+                               "--scale", "3", "--fullscreen", "--window-stats"});
   ASSERT_EQ(r.error, "");
   const Options& o = r.options;
-  EXPECT_TRUE(o.headless);
+  EXPECT_FALSE(o.headless);
   EXPECT_EQ(o.trace_path, "t.tsv");
   EXPECT_EQ(o.snapshot_dir, "s");
   EXPECT_EQ(o.snapshot_at, (std::vector<std::uint64_t>{0, 5430, 100}));
@@ -29,6 +29,50 @@ TEST(Options, ParsesEveryOption) {
   EXPECT_EQ(o.window.scale, 3);
   EXPECT_TRUE(o.window.fullscreen);
   EXPECT_TRUE(o.window.statistics);
+}
+
+TEST(Options, ValuesMayFollowAnEqualsSign) {
+  const auto r = ParseOptions({"--scale=3", "--speed=2", "--fit=fill", "--keys=10:esc",
+                               "--trace=a=b.tsv", "--display=frame"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.window.scale, 3);
+  EXPECT_DOUBLE_EQ(r.options.window.speed, 2.0);
+  EXPECT_EQ(r.options.window.fit, Fit::kFill);
+  ASSERT_EQ(r.options.keys.size(), 1u);
+  EXPECT_EQ(r.options.trace_path, "a=b.tsv");  // only the first '=' splits
+  EXPECT_EQ(r.options.display, DisplayRule::kFrame);
+}
+
+TEST(Options, EachMachineTakesOnlyItsOwnOptions) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;  // empty: accepted
+  } cases[] = {
+      {{"--headless", "--scale", "3"},
+       "--scale goes with the window, not with --headless or --record"},
+      {{"--headless", "--speed", "2"},
+       "--speed goes with the window, not with --headless or --record"},
+      {{"--record", "x.mkv", "--fullscreen"},
+       "--fullscreen goes with the window, not with --headless or --record"},
+      {{"--headless", "--window-stats"},
+       "--window-stats goes with the window, not with --headless or --record"},
+      {{"--fit", "fill", "--headless"},
+       "--fit goes with the window, not with --headless or --record"},
+      {{"--fps", "30"}, "--lossless, --fps and --record-scale go with --record"},
+      {{"--headless=yes"}, "--headless takes no value: --headless=yes"},
+      {{"--scale", "3", "--fullscreen"}, ""},
+      {{"--record", "x.mkv", "--fps", "30", "--display", "frame"}, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args.front();
+  }
+}
+
+TEST(Options, HelpNamesTheKeysAndTheExitCodes) {
+  const std::string help = UsageText();
+  for (const char* part : {"ESC", "F11", "Pause", "PrintScreen", "Exit codes", "128 + N"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
 }
 
 TEST(Options, KeyNames) {

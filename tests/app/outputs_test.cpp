@@ -324,7 +324,7 @@ TEST_F(OutputsTest, MessagesEchoWhatWasTypedWithItsControlCharactersEscaped) {
     const Ran r = Show(c.args);
     EXPECT_EQ(r.code, 2);
     std::string want = c.message + "\n";
-    if (c.usage) want += UsageText();
+    if (c.usage) want += "Try 'tarvel --help'.\n";
     EXPECT_EQ(r.err, want);
   }
   EXPECT_EQ(Contents(), (std::map<std::string, std::string>{}));

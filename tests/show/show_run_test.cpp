@@ -117,11 +117,13 @@ TEST_F(ShowRun, OtherKeysAreDroppedOnePerCheck) {
   EXPECT_EQ(checks, (std::vector<std::string>{"5430:97", "9460:0", "15320:72", "21090:27"}));
 }
 
-TEST_F(ShowRun, BadCommandLinesEndWithUsage) {
-  for (const char* args : {"--bogus", "--speed 0", "--keys 5:nokey"}) {
+TEST_F(ShowRun, BadCommandLinesAreOneLineAndWhereTheHelpIs) {
+  for (const char* args : {"--bogus", "--speed=0", "--keys 5:nokey", "--scale 3", "--headless=1"}) {
     const TracedRun r = Play(args);
     EXPECT_EQ(r.code, 2) << args;
-    EXPECT_NE(r.err.find("Usage: tarvel"), std::string::npos) << args;
+    EXPECT_EQ(r.err.rfind("tarvel: ", 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nTry 'tarvel --help'.\n")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     EXPECT_EQ(r.out, "") << args;
   }
 }
