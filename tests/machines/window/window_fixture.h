@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -28,6 +29,18 @@
 #include "tests/support/test_support.h"
 
 namespace tarvel {
+
+// SDL's offscreen driver loads Mesa's EGL and its software driver and unloads them again; the
+// blocks they keep then show as leaks of unknown modules that no suppression can name. Kept
+// loaded (when this machine has them), those blocks stay reachable from the libraries' own data
+// and the leak checker goes on checking everything else.
+inline const bool kMesaKeptLoaded = [] {
+  for (const char* lib : {"libEGL_mesa.so.0", "libEGL.so.1", "libGLX_mesa.so.0",
+                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+    dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+  }
+  return true;
+}();
 
 using Codes = std::vector<std::pair<int, int>>;
 
