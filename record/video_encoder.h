@@ -44,8 +44,13 @@ class VideoEncoder {
 
   virtual PictureFormat picture_format() const = 0;
   virtual int scale() const = 0;
-  // The planes of the picture that AddFrames encodes next. They keep what was written into them.
-  virtual std::span<const PicturePlane> Picture() = 0;
+  // The encoder works on earlier pictures while the next is written, so it takes them in turn
+  // from a few of its own: this many, numbered from 0.
+  virtual int picture_slots() const = 0;
+  // The planes of the picture that AddFrames encodes next, and its number in slot. Each keeps
+  // what was last written into it, so a writer that remembers what each holds writes only what
+  // changed since.
+  virtual std::span<const PicturePlane> Picture(int& slot) = 0;
 
   // Writes the file's header, the video stream and the audio stream when with_audio, into fd,
   // which stays open (the caller's) until after Finish. path names the file fd writes: an MP4

@@ -21,7 +21,19 @@ VideoRecorder::VideoRecorder(std::string path, int fps, DisplayRule rule,
       file_(std::move(file)),
       sound_source_(sound),
       progress_(std::move(progress)),
-      converter_(encoder_->picture_format(), encoder_->scale()) {}
+      converters_(static_cast<std::size_t>(encoder_->picture_slots()),
+                  PictureConverter(encoder_->picture_format(), encoder_->scale())) {}
+
+bool VideoRecorder::ConvertPicture(const std::uint8_t* pixels, const ScreenPalette& palette) {
+  int slot = 0;
+  const std::span<const PicturePlane> planes = encoder_->Picture(slot);
+  if (planes.empty() || slot < 0 || static_cast<std::size_t>(slot) >= converters_.size()) {
+    Fail("out of memory");
+    return false;
+  }
+  converters_[static_cast<std::size_t>(slot)].Convert(pixels, palette, planes);
+  return true;
+}
 
 void VideoRecorder::OnEvent(std::uint64_t t_ms, std::string_view event, std::string_view,
                             std::string_view) {
@@ -47,9 +59,7 @@ void VideoRecorder::FrameRuleSpan(std::uint64_t begin_ms, std::uint64_t end_ms) 
   const std::uint64_t count = FirstFrameAt(end_ms, fps_) - FirstFrameAt(begin_ms, fps_);
   if (count > 0 && encoder_) {
     if (FrameGeneration() != generation_) {
-      const std::span<const PicturePlane> planes = encoder_->Picture();
-      if (planes.empty()) return Fail("out of memory");
-      converter_.Convert(FramePixels(), DisplayedPalette(), planes);
+      if (!ConvertPicture(FramePixels(), DisplayedPalette())) return;
       generation_ = FrameGeneration();
     }
     std::string why;
@@ -75,9 +85,7 @@ void VideoRecorder::OnRefreshes(std::uint64_t first, std::uint64_t count,
   const std::uint64_t from = std::max(FirstFrameOfRefresh(first), frames_written_);
   const std::uint64_t to = FirstFrameOfRefresh(first + count);
   if (to <= from || !encoder_) return;  // below 60 fps some refreshes show in no frame
-  const std::span<const PicturePlane> planes = encoder_->Picture();
-  if (planes.empty()) return Fail("out of memory");
-  converter_.Convert(picture, DisplayedIndexPalette(), planes);
+  if (!ConvertPicture(picture, DisplayedIndexPalette())) return;
   // A frame at or after the end of the span waits: the show may end before its time comes.
   const std::uint64_t now = std::clamp(FirstFrameAt(span_end_ms_, fps_), from, to);
   WriteFrames(now - from);

@@ -49,6 +49,8 @@ class VideoRecorder : public RunObserver, private RefreshSink {
   void WriteFrames(std::uint64_t count);
   void SoundUntil(std::uint64_t t_ms);
   void Fail(const std::string& why);
+  // Writes the screen into the encoder's next picture; false once failed.
+  bool ConvertPicture(const std::uint8_t* pixels, const ScreenPalette& palette);
 
   std::string path_;
   int fps_;
@@ -57,7 +59,8 @@ class VideoRecorder : public RunObserver, private RefreshSink {
   std::unique_ptr<OutputFile> file_;       // likewise
   ShowTimeSound& sound_source_;
   std::unique_ptr<ProgressBar> progress_;
-  PictureConverter converter_;
+  // One for each of the encoder's pictures, each knowing what its picture holds.
+  std::vector<PictureConverter> converters_;
   bool with_sound_ = false;
   std::uint64_t generation_ = ~std::uint64_t{0};  // of the screen last converted; none yet
   ScanComposer composer_;

@@ -51,7 +51,9 @@ void VideoOptions(const std::string& codec, bool lossless, AVDictionary** opts) 
     av_dict_set(opts, "qp", "0", 0);
   } else if (codec == "ffv1") {
     av_dict_set(opts, "level", "3", 0);
-    av_dict_set(opts, "slices", "4", 0);
+    // Slices are coded independently, each by a thread of its own: 16 keep 16 cores busy, for a
+    // file 6 % larger than 4 slices make (each slice learns its statistics anew).
+    av_dict_set(opts, "slices", "16", 0);
     av_dict_set(opts, "slicecrc", "1", 0);
   } else if (codec == "libvpx-vp9") {
     if (lossless) {
@@ -68,15 +70,17 @@ void VideoOptions(const std::string& codec, bool lossless, AVDictionary** opts) 
   }
 }
 
-// One thread for each core this process may run on, up to four: past that they mostly wait on
-// each other.
-int EncoderThreads() {
+// One thread for each core this process may run on, up to what the codec keeps busy. x264 encodes
+// a frame on each of its threads, each waiting for the rows it refers to in the one before: past
+// about ten, they mostly wait. FFV1 codes each of its 16 slices on a thread of its own.
+int EncoderThreads(const std::string& codec) {
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
-  int n = sched_getaffinity(0, sizeof cpus, &cpus) == 0
-              ? CPU_COUNT(&cpus)
-              : static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(n, 1, 4);
+  const int n = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                    ? CPU_COUNT(&cpus)
+                    : static_cast<int>(std::thread::hardware_concurrency());
+  const int most = codec == "ffv1" ? 16 : codec == "libvpx-vp9" ? 4 : 10;
+  return std::clamp(n, 1, most);
 }
 
 bool OpenCodec(const char* name, const std::string& what, bool global_header,
@@ -147,7 +151,7 @@ bool OpenVideoCodec(const VideoSettings& settings, const Recipe& r, bool global_
     c->framerate = AVRational{settings.fps, 1};
     c->sample_aspect_ratio = AVRational{1, 1};
     c->pix_fmt = PixelFormatOf(r.picture);
-    c->thread_count = EncoderThreads();
+    c->thread_count = EncoderThreads(r.video_codec);
     if (r.picture == PictureFormat::kYuv420) {
       c->color_primaries = AVCOL_PRI_BT709;
       c->color_trc = AVCOL_TRC_BT709;

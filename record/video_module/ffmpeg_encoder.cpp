@@ -3,8 +3,11 @@
 // work), and the streams and the header are written when the first frame arrives, into a file the
 // program made and puts in place (or removes) itself. This file: the container, the encoder the
 // program drives and the module's entry point; the codecs and the encoding live beside it
-// (ffmpeg_internal.h).
+// (ffmpeg_internal.h). From the header on, the picture and the sound are each encoded on a thread
+// of their own (ffmpeg_worker.h): the encoders take most of a recording's time, and the show, the
+// conversion of its next picture and the other encoder go on meanwhile.
 #include "record/video_module/ffmpeg_internal.h"
+#include "record/video_module/ffmpeg_worker.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -26,6 +29,15 @@ namespace {
 
 // The buffer the container fills before it is written out.
 constexpr int kWriteBufferSize = 1 << 16;
+// Pictures waiting for the encoder. A few are enough to ride out the show's uneven pace (a scene
+// change next to a run of repeated frames); each holds a picture of its own only when the
+// recorder changed it meanwhile.
+constexpr std::size_t kQueuedPictures = 2;
+// The pictures the recorder writes in turn: one more than can be queued or under way, so that the
+// next is free and is written without a copy of what it holds.
+constexpr std::size_t kPictureSlots = kQueuedPictures + 2;
+// Sound waiting for its encoder: one piece for each screen span.
+constexpr std::size_t kQueuedSound = 64;
 
 // FFmpeg 7 hands the buffer over as const.
 #if defined(FF_API_AVIO_WRITE_NONCONST) && !FF_API_AVIO_WRITE_NONCONST
@@ -78,13 +90,20 @@ State::~State() {
 
 namespace {
 
+// A picture to encode as the next count frames.
+struct PictureJob {
+  FramePtr picture;
+  std::uint64_t count = 0;
+};
+
 class FfmpegEncoder final : public VideoEncoder {
  public:
   explicit FfmpegEncoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
   PictureFormat picture_format() const override;
   int scale() const override;
-  std::span<const PicturePlane> Picture() override;
+  int picture_slots() const override;
+  std::span<const PicturePlane> Picture(int& slot) override;
   bool Begin(bool with_audio, int fd, const std::string& path, std::string& why) override;
   bool begun() const override;
   bool AddFrames(std::uint64_t count, std::string& why) override;
@@ -92,7 +111,13 @@ class FfmpegEncoder final : public VideoEncoder {
   bool Finish(std::string& why) override;
 
  private:
+  bool EncodePicture(PictureJob& job, std::string& why);
+  bool EncodeSound(std::vector<float>& stereo, std::string& why);
+
   std::unique_ptr<State> state_;
+  // Stopped before the state they work on goes.
+  std::unique_ptr<Worker<PictureJob>> picture_worker_;
+  std::unique_ptr<Worker<std::vector<float>>> sound_worker_;
 };
 
 VideoEncoder* CreateFfmpegEncoder(const VideoSettings& settings, std::string& why) {
@@ -116,30 +141,42 @@ VideoEncoder* CreateFfmpegEncoder(const VideoSettings& settings, std::string& wh
   if (!OpenAudioCodec(r, global_header, s->audio, why)) return nullptr;
   s->audio_frame_size = s->audio->frame_size > 0 ? s->audio->frame_size : 1024;
 
-  s->picture.reset(av_frame_alloc());
   s->sound.reset(av_frame_alloc());
-  s->packet.reset(av_packet_alloc());
-  if (!s->picture || !s->sound || !s->packet) {
+  s->video_packet.reset(av_packet_alloc());
+  s->audio_packet.reset(av_packet_alloc());
+  if (!s->sound || !s->video_packet || !s->audio_packet) {
     why = "out of memory";
     return nullptr;
   }
-  s->picture->format = s->video->pix_fmt;
-  s->picture->width = s->video->width;
-  s->picture->height = s->video->height;
   s->sound->format = s->audio->sample_fmt;
   s->sound->nb_samples = s->audio_frame_size;
   s->sound->sample_rate = kAudioRate;
   av_channel_layout_copy(&s->sound->ch_layout, &s->audio->ch_layout);
-  if (av_frame_get_buffer(s->picture.get(), 0) < 0 || av_frame_get_buffer(s->sound.get(), 0) < 0) {
+  if (av_frame_get_buffer(s->sound.get(), 0) < 0) {
     why = "out of memory";
     return nullptr;
   }
-  // The picture starts black in every format.
-  for (int p = 0; p < plane_count; ++p) {
-    const std::uint8_t fill = r.picture == PictureFormat::kYuv420 ? (p == 0 ? 16 : 128) : 0;
-    const int rows = r.picture == PictureFormat::kYuv420 && p > 0 ? height / 2 : height;
-    std::memset(s->picture->data[p], fill,
-                static_cast<std::size_t>(s->picture->linesize[p]) * static_cast<std::size_t>(rows));
+  for (std::size_t k = 0; k < kPictureSlots; ++k) {
+    FramePtr picture(av_frame_alloc());
+    if (!picture) {
+      why = "out of memory";
+      return nullptr;
+    }
+    picture->format = s->video->pix_fmt;
+    picture->width = s->video->width;
+    picture->height = s->video->height;
+    if (av_frame_get_buffer(picture.get(), 0) < 0) {
+      why = "out of memory";
+      return nullptr;
+    }
+    // Each picture starts black in every format.
+    for (int p = 0; p < plane_count; ++p) {
+      const std::uint8_t fill = r.picture == PictureFormat::kYuv420 ? (p == 0 ? 16 : 128) : 0;
+      const int rows = r.picture == PictureFormat::kYuv420 && p > 0 ? height / 2 : height;
+      std::memset(picture->data[p], fill,
+                  static_cast<std::size_t>(picture->linesize[p]) * static_cast<std::size_t>(rows));
+    }
+    s->pictures.push_back(std::move(picture));
   }
   return new FfmpegEncoder(std::move(s));
 }
@@ -150,18 +187,25 @@ PictureFormat FfmpegEncoder::picture_format() const {
 int FfmpegEncoder::scale() const {
   return state_->scale;
 }
+int FfmpegEncoder::picture_slots() const {
+  return static_cast<int>(kPictureSlots);
+}
 bool FfmpegEncoder::begun() const {
   return state_->begun;
 }
 
-std::span<const PicturePlane> FfmpegEncoder::Picture() {
+std::span<const PicturePlane> FfmpegEncoder::Picture(int& slot) {
   State& s = *state_;
-  // An encoder that still holds the last picture gets it kept: the planes are copied first.
-  if (av_frame_make_writable(s.picture.get()) < 0) return {};
+  s.picture = (s.picture + 1) % s.pictures.size();
+  slot = static_cast<int>(s.picture);
+  AVFrame* picture = s.pictures[s.picture].get();
+  // An encoder that still holds this picture gets it kept: the planes are copied first. With a
+  // slot more than the queue holds, that is rare (an encoder that keeps its input frames).
+  if (av_frame_make_writable(picture) < 0) return {};
   s.planes.clear();
   const int count = s.recipe.picture == PictureFormat::kBgr0 ? 1 : 3;
   for (int p = 0; p < count; ++p)
-    s.planes.push_back(PicturePlane{s.picture->data[p], s.picture->linesize[p]});
+    s.planes.push_back(PicturePlane{picture->data[p], picture->linesize[p]});
   return s.planes;
 }
 
@@ -219,23 +263,56 @@ bool FfmpegEncoder::Begin(bool with_audio, int fd, const std::string& path, std:
     return false;
   }
   s.begun = true;
-  return true;
-}
-
-bool FfmpegEncoder::AddFrames(std::uint64_t count, std::string& why) {
-  State& s = *state_;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    s.picture->pts = s.next_frame++;
-    if (!s.Send(s.video.get(), s.video_stream, s.picture.get(), why)) return false;
+  picture_worker_ = std::make_unique<Worker<PictureJob>>(
+      kQueuedPictures, [this](PictureJob& job, std::string& w) { return EncodePicture(job, w); });
+  picture_worker_->Start();
+  if (s.audio_stream != nullptr) {
+    sound_worker_ = std::make_unique<Worker<std::vector<float>>>(
+        kQueuedSound,
+        [this](std::vector<float>& stereo, std::string& w) { return EncodeSound(stereo, w); });
+    sound_worker_->Start();
   }
   return true;
 }
 
-bool FfmpegEncoder::AddAudio(std::span<const float> stereo, std::string& why) {
+bool FfmpegEncoder::EncodePicture(PictureJob& job, std::string& why) {
   State& s = *state_;
-  if (s.audio_stream == nullptr) return true;
+  for (std::uint64_t i = 0; i < job.count; ++i) {
+    job.picture->pts = s.next_frame++;
+    if (!s.Send(s.video.get(), s.video_stream, job.picture.get(), why)) return false;
+  }
+  return true;
+}
+
+bool FfmpegEncoder::EncodeSound(std::vector<float>& stereo, std::string& why) {
+  State& s = *state_;
   s.pending.insert(s.pending.end(), stereo.begin(), stereo.end());
   return s.EncodeAudio(false, why);
+}
+
+bool FfmpegEncoder::AddFrames(std::uint64_t count, std::string& why) {
+  if (count == 0) return true;
+  if (!picture_worker_) {
+    why = "nothing was begun";
+    return false;
+  }
+  // The job shares the picture's buffers; the next change to the picture copies them first.
+  FramePtr picture(av_frame_clone(state_->pictures[state_->picture].get()));
+  if (!picture) {
+    why = "out of memory";
+    return false;
+  }
+  return picture_worker_->Push(PictureJob{std::move(picture), count}, why);
+}
+
+bool FfmpegEncoder::AddAudio(std::span<const float> stereo, std::string& why) {
+  State& s = *state_;
+  if (s.audio_stream == nullptr || stereo.empty()) return true;
+  if (!sound_worker_) {
+    why = "nothing was begun";
+    return false;
+  }
+  return sound_worker_->Push(std::vector<float>(stereo.begin(), stereo.end()), why);
 }
 
 bool FfmpegEncoder::Finish(std::string& why) {
@@ -244,6 +321,9 @@ bool FfmpegEncoder::Finish(std::string& why) {
     why = "nothing was begun";
     return false;
   }
+  // What is queued is encoded first; then the encoders give up what they hold back.
+  if (!picture_worker_->Finish(why)) return false;
+  if (sound_worker_ && !sound_worker_->Finish(why)) return false;
   if (s.audio_stream != nullptr &&
       (!s.EncodeAudio(true, why) || !s.Send(s.audio.get(), s.audio_stream, nullptr, why)))
     return false;

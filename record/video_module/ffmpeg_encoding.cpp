@@ -9,17 +9,21 @@
 namespace tarvel::ffmpeg {
 
 bool State::Drain(AVCodecContext* codec, AVStream* stream, std::string& why) {
+  AVPacket* packet = codec == video.get() ? video_packet.get() : audio_packet.get();
   while (true) {
-    int err = avcodec_receive_packet(codec, packet.get());
+    int err = avcodec_receive_packet(codec, packet);
     if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
     if (err < 0) {
       why = "encoding failed: " + AvError(err);
       return false;
     }
-    av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+    av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
     packet->stream_index = stream->index;
-    err = av_interleaved_write_frame(format, packet.get());
-    if (err >= 0 && format->pb->error < 0) err = format->pb->error;
+    {
+      std::lock_guard lock(writing);
+      err = av_interleaved_write_frame(format, packet);
+      if (err >= 0 && format->pb->error < 0) err = format->pb->error;
+    }
     if (err < 0) {
       why = "writing failed: " + AvError(err);
       return false;

@@ -12,6 +12,7 @@ extern "C" {
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,9 @@ struct State {
   // Frees the container and its writer; the file is the caller's.
   ~State();
 
-  // Takes every packet the encoder has ready into the file.
+  // Takes every packet the encoder has ready into the file. The picture and the sound are
+  // encoded on threads of their own, each with its own packet; the container is written by one
+  // at a time.
   bool Drain(AVCodecContext* codec, AVStream* stream, std::string& why);
   bool Send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, std::string& why);
   // Encodes frames of pending sound; the last, shorter frame only at the end.
@@ -70,13 +73,16 @@ struct State {
   CodecPtr video, audio;
   AVStream* video_stream = nullptr;
   AVStream* audio_stream = nullptr;  // null without sound
-  FramePtr picture, sound;
-  PacketPtr packet;
+  std::vector<FramePtr> pictures;    // the slots the recorder writes in turn
+  std::size_t picture = 0;           // the one it wrote last
+  FramePtr sound;
+  PacketPtr video_packet, audio_packet;
+  std::mutex writing;  // of the container
   std::vector<PicturePlane> planes;
-  std::int64_t next_frame = 0;
+  std::int64_t next_frame = 0;  // the picture's encoding thread's
   int audio_frame_size = 0;
   std::uint64_t audio_samples = 0;
-  std::vector<float> pending;  // interleaved stereo not yet encoded
+  std::vector<float> pending;  // interleaved stereo not yet encoded; the sound thread's
 };
 
 }  // namespace tarvel::ffmpeg
