@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "app/options.h"
+#include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 #include "tests/support/trace_reader.h"
 
@@ -24,11 +25,6 @@ namespace tarvel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Ran {
-  int code = -1;
-  std::string out, err;
-};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -61,31 +57,7 @@ class OutputsTest : public ::testing::Test {
               ShowBinary()};
     }
     argv.insert(argv.end(), args.begin(), args.end());
-    const std::string out = capture_ / "out.txt", err = capture_ / "err.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> pointers;
-    for (const std::string& a : argv) pointers.push_back(const_cast<char*>(a.c_str()));
-    pointers.push_back(nullptr);
-    pid_t pid = 0;
-    Ran r;
-    const int failed = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
-      ADD_FAILURE() << "cannot start " << argv[0];
-      return r;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
-    return r;
+    return SpawnAndWait(argv, dir_, capture_ / "out.txt", capture_ / "err.txt");
   }
 
   // Everything under the folder: each file's content, each link's target, each folder.

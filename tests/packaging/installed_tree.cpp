@@ -16,11 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/spawn.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using tarvel::testing::Ran;
+using tarvel::testing::SpawnAndWait;
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -36,11 +40,6 @@ std::set<std::string> Split(const std::string& list) {
   while (std::getline(in, item, ',')) items.insert(item);
   return items;
 }
-
-struct Ran {
-  int code = -1;
-  std::string out, err;
-};
 
 class Tree : public ::testing::Test {
  protected:
@@ -63,29 +62,7 @@ class Tree : public ::testing::Test {
     std::vector<std::string> argv{(prefix_ / "bin/tarvel").string()};
     argv.insert(argv.end(), args.begin(), args.end());
     const fs::path out = cwd_ / ".out", err = cwd_ / ".err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd_.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> pointers;
-    for (const std::string& a : argv) pointers.push_back(const_cast<char*>(a.c_str()));
-    pointers.push_back(nullptr);
-    pid_t pid = 0;
-    Ran r;
-    const int failed = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
-      ADD_FAILURE() << "cannot start " << argv[0];
-      return r;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
+    Ran r = SpawnAndWait(argv, cwd_.string(), out.string(), err.string());
     fs::remove(out);
     fs::remove(err);
     return r;

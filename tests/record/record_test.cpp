@@ -22,6 +22,7 @@
 #include "music/resident_player.h"
 #include "record/video_encoder.h"
 #include "record/video_recorder.h"
+#include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 #include "tests/support/trace_reader.h"
 
@@ -32,40 +33,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int code = -1;
-  std::string out, err;
-};
-
 // Runs a program (looked up on PATH) in dir without a shell, its output caught in files.
 Ran Spawn(const std::vector<std::string>& args, const std::string& dir) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "spawn-out.txt", O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "spawn-err.txt", O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  Ran r;
-  const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) {
-    ADD_FAILURE() << "cannot start " << args[0];
-    return r;
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-  }
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = Slurp(dir + "/spawn-out.txt");
-  r.err = Slurp(dir + "/spawn-err.txt");
-  fs::remove(dir + "/spawn-out.txt");
-  fs::remove(dir + "/spawn-err.txt");
+  const Ran r = SpawnAndWait(args, dir, "spawn-out.txt", "spawn-err.txt");
+  std::remove((dir + "/spawn-out.txt").c_str());
+  std::remove((dir + "/spawn-err.txt").c_str());
   return r;
 }
 
