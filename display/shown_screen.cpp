@@ -12,6 +12,12 @@ void ShownScreen::Span(std::uint64_t begin_ms, std::uint64_t end_ms) {
 
 void ShownScreen::OnRefreshes(std::uint64_t first, std::uint64_t /*count*/,
                               const std::uint8_t* picture) {
+  // A screen that falls behind (a burst of Delays that ended before the display refresh, or a
+  // run far faster than real time) never shows the refreshes it overtook: keep the newest few.
+  while (refreshes_.size() >= kKeptRefreshes) {
+    spare_.push_back(std::move(refreshes_.front().pixels));
+    refreshes_.pop_front();
+  }
   std::vector<std::uint8_t> pixels;
   if (!spare_.empty()) {
     pixels = std::move(spare_.back());

@@ -33,6 +33,8 @@ class ShownScreen final : private RefreshSink {
   // What the screen shows at show time t_us (microseconds), within the span last given. Refreshes
   // older than the one shown are dropped.
   ShownPicture At(std::uint64_t t_us);
+  // Finished refreshes held for showing (a bounded few, however far behind the screen falls).
+  std::size_t refreshes_held() const { return refreshes_.size(); }
 
  private:
   void OnRefreshes(std::uint64_t first, std::uint64_t count, const std::uint8_t* picture) override;
@@ -42,6 +44,8 @@ class ShownScreen final : private RefreshSink {
     std::uint64_t serial;
     std::vector<std::uint8_t> pixels;
   };
+  // More than any display refresh can be behind: at 60 Hz, a quarter of a second.
+  static constexpr std::size_t kKeptRefreshes = 16;
   DisplayRule rule_;
   std::uint64_t serial_ = 0;
   // Frame rule: the framebuffer as displayed, made again when it changed.
