@@ -9,6 +9,7 @@
 #include "app/compose_run.h"
 #include "app/options.h"
 #include "machines/headless/headless_machine.h"
+#include "machines/posix/program_folder.h"
 #include "machines/posix/signals.h"
 #include "machines/window/window_machine.h"
 #include "platform/runtime/run.h"
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<VideoEncoder> encoder;
   if (!o.record.path.empty()) {
     std::string why;
-    encoder = VideoEncoder::Create(o.record, why);
+    encoder = VideoEncoder::Create(o.record, ProgramFolder(), why);
     if (!encoder) return StartError("cannot record to " + Printable(o.record.path) + ": " + why);
   }
 

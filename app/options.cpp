@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/runtime/key_names.h"
 #include "record/output_file.h"
 #include "record/printable.h"
 #include "record/snapshot_writer.h"
@@ -37,39 +38,7 @@ std::vector<std::string> SplitCommas(const std::string& s) {
   return parts;
 }
 
-struct NamedKey {
-  const char* name;
-  KeyStroke key;
-};
-
-constexpr NamedKey kNamedKeys[] = {
-    {"esc", {27, 0}},      {"enter", {13, 0}}, {"space", {32, 0}}, {"tab", {9, 0}},
-    {"backspace", {8, 0}}, {"f11", {0, 133}},  {"f12", {0, 134}},  {"home", {0, 71}},
-    {"up", {0, 72}},       {"pgup", {0, 73}},  {"left", {0, 75}},  {"right", {0, 77}},
-    {"end", {0, 79}},      {"down", {0, 80}},  {"pgdn", {0, 81}},  {"ins", {0, 82}},
-    {"del", {0, 83}},
-};
-
 }  // namespace
-
-std::optional<KeyStroke> ParseKeyName(const std::string& name) {
-  for (const NamedKey& k : kNamedKeys) {
-    if (name == k.name) return k.key;
-  }
-  if (name.size() == 1 &&
-      ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9')))
-    return KeyStroke{static_cast<std::uint8_t>(name[0]), 0};
-  if (name.size() >= 2 && name[0] == 'f') {
-    std::uint64_t n = 0;
-    if (ParseUnsigned(name.substr(1), n) && n >= 1 && n <= 10)
-      return KeyStroke{0, static_cast<std::uint8_t>(58 + n)};
-  }
-  // Two or more digits: a key code (a single digit is that character).
-  std::uint64_t code = 0;
-  if (name.size() >= 2 && ParseUnsigned(name, code) && code <= 255)
-    return KeyStroke{static_cast<std::uint8_t>(code), 0};
-  return std::nullopt;
-}
 
 const char* UsageText() {
   return "Usage: tarvel [options]\n"
@@ -201,7 +170,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         std::uint64_t t = 0;
         if (colon == std::string::npos || !ParseUnsigned(item.substr(0, colon), t))
           return fail("--keys: expected T:KEY, got " + Printable(item));
-        const auto key = ParseKeyName(item.substr(colon + 1));
+        const auto key = KeyByName(item.substr(colon + 1));
         if (!key) return fail("--keys: unknown key " + Printable(item.substr(colon + 1)));
         o.keys.push_back(ScheduledKey{t, *key});
       }

@@ -42,8 +42,6 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args);
 // is made: each can be written, and no two are the same file. Empty when they can; the one-line
 // message otherwise.
 std::string CheckOutputs(const Options& options);
-// A key name of --keys (esc, enter, f1, a, 7, a decimal code of two or more digits, ...).
-std::optional<KeyStroke> ParseKeyName(const std::string& name);
 const char* UsageText();
 
 }  // namespace tarvel

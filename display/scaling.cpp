@@ -58,22 +58,6 @@ PixelRect ChangedBox(const std::uint8_t* now, const std::uint8_t* before) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-PixelRect PlaceScreen(int out_w, int out_h) {
-  if (out_w <= 0 || out_h <= 0) return {};
-  const int scale = std::min(out_w / kScreenWidth, out_h / kScreenHeight);
-  PixelRect place;
-  if (scale >= 1) {
-    place.w = kScreenWidth * scale;
-    place.h = kScreenHeight * scale;
-  } else {
-    place.w = std::min(out_w, out_h * kScreenWidth / kScreenHeight);
-    place.h = place.w * kScreenHeight / kScreenWidth;
-  }
-  place.x = (out_w - place.w) / 2;
-  place.y = (out_h - place.h) / 2;
-  return place;
-}
-
 PixelRect TargetRectOf(const PixelRect& place, const PixelRect& source) {
   if (place.Empty() || source.Empty()) return {};
   // Target column d (from the left of place) shows screen column d * width / place.w, so the

@@ -1,6 +1,6 @@
 // Scaling the screen for a window or a picture: which part of the picture changed since it was
-// last shown, where the picture sits in a target of some size, and the conversion of indexed
-// pixels through a palette into 32-bit target pixels at that size (nearest pixels).
+// last shown, and the conversion of indexed pixels through a palette into 32-bit target pixels
+// at the place display/placement.h chose (nearest pixels).
 #pragma once
 
 #include <array>
@@ -23,11 +23,6 @@ using WindowPalette = std::array<std::uint32_t, 16>;
 
 // The bounding box of the pixels that differ between two screens of indices.
 PixelRect ChangedBox(const std::uint8_t* now, const std::uint8_t* before);
-
-// Where the screen lands in a target of out_w x out_h pixels: scaled by the largest whole factor
-// that fits and centred; a target smaller than the screen gets it shrunk to fit, keeping the
-// shape. Empty when the target has no room at all.
-PixelRect PlaceScreen(int out_w, int out_h);
 
 // The target pixels that show the screen rectangle source when the screen is at place.
 PixelRect TargetRectOf(const PixelRect& place, const PixelRect& source);

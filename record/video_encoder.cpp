@@ -4,24 +4,12 @@
 #include "record/video_encoder.h"
 
 #include <dlfcn.h>
-#include <limits.h>
 #include <unistd.h>
 
 namespace tarvel {
 namespace {
 
-// The folder of the running program, with its trailing slash; empty when it can't be told.
-std::string ProgramFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  const std::string exe(buf, static_cast<std::size_t>(n));
-  const std::size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
-}
-
-CreateVideoEncoderFn LoadModule(std::string& why) {
-  const std::string folder = ProgramFolder();
+CreateVideoEncoderFn LoadModule(const std::string& folder, std::string& why) {
   if (folder.empty()) {
     why = "video recording is not available (the program's folder is unknown)";
     return nullptr;
@@ -50,8 +38,9 @@ CreateVideoEncoderFn LoadModule(std::string& why) {
 }  // namespace
 
 std::unique_ptr<VideoEncoder> VideoEncoder::Create(const VideoSettings& settings,
+                                                   const std::string& program_folder,
                                                    std::string& why) {
-  const CreateVideoEncoderFn create = LoadModule(why);
+  const CreateVideoEncoderFn create = LoadModule(program_folder, why);
   if (create == nullptr) return nullptr;
   return std::unique_ptr<VideoEncoder>(create(settings, why));
 }

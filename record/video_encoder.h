@@ -39,7 +39,9 @@ class VideoEncoder {
   // Loads the module and makes the encoder. What can fail in the encoder before the show is
   // checked here, the extension and the codecs, and no file is made (the caller makes it).
   // nullptr and the reason (one line) otherwise.
-  static std::unique_ptr<VideoEncoder> Create(const VideoSettings& settings, std::string& why);
+  // program_folder is the running program's folder, with its trailing slash (empty: unknown).
+  static std::unique_ptr<VideoEncoder> Create(const VideoSettings& settings,
+                                              const std::string& program_folder, std::string& why);
   virtual ~VideoEncoder() = default;
 
   virtual PictureFormat picture_format() const = 0;

@@ -25,35 +25,7 @@ std::vector<std::string_view> SplitCommas(std::string_view s) {
   }
 }
 
-struct NamedKey {
-  std::string_view name;
-  KeyStroke key;
-};
-
-constexpr NamedKey kNamedKeys[] = {
-    {"esc", {27, 0}},      {"enter", {13, 0}}, {"space", {32, 0}}, {"tab", {9, 0}},
-    {"backspace", {8, 0}}, {"f11", {0, 133}},  {"f12", {0, 134}},  {"home", {0, 71}},
-    {"up", {0, 72}},       {"pgup", {0, 73}},  {"left", {0, 75}},  {"right", {0, 77}},
-    {"end", {0, 79}},      {"down", {0, 80}},  {"pgdn", {0, 81}},  {"ins", {0, 82}},
-    {"del", {0, 83}},
-};
-
 }  // namespace
-
-std::optional<KeyStroke> KeyByName(std::string_view name) {
-  for (const NamedKey& k : kNamedKeys) {
-    if (name == k.name) return k.key;
-  }
-  if (name.size() == 1 &&
-      ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9')))
-    return KeyStroke{static_cast<std::uint8_t>(name[0]), 0};
-  std::uint64_t n = 0;
-  if (name.size() >= 2 && name[0] == 'f' && ParseUnsigned(name.substr(1), n) && n >= 1 && n <= 10)
-    return KeyStroke{0, static_cast<std::uint8_t>(58 + n)};
-  if (name.size() >= 2 && ParseUnsigned(name, n) && n <= 255)
-    return KeyStroke{static_cast<std::uint8_t>(n), 0};
-  return std::nullopt;
-}
 
 ParsedWebOptions ParseWebOptions(const std::vector<std::string>& args) {
   ParsedWebOptions parsed;

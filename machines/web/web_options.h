@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/key_names.h"
 #include "platform/runtime/machine.h"
 
 namespace tarvel {
@@ -27,8 +28,5 @@ struct ParsedWebOptions {
 };
 
 ParsedWebOptions ParseWebOptions(const std::vector<std::string>& args);
-// A key name as --keys takes it natively: esc, enter, space, tab, backspace, a-z, 0-9, f1-f12,
-// the cursor keys, or a key code of two or more digits.
-std::optional<KeyStroke> KeyByName(std::string_view name);
 
 }  // namespace tarvel

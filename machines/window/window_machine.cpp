@@ -198,18 +198,16 @@ void WindowMachine::Present(Nanos now, Nanos tick) {
 void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
   Nanos now = Now();
   stats_.WaitStarted(now, begin_ms);
-  Nanos deadline = pacer_.StartWait(now, begin_ms, end_ms);
+  pacer_.StartWait(now, begin_ms, end_ms);  // anchors, or re-anchors after a stall
   screen_.Span(begin_ms, end_ms);
   // A Delay that ended before the refresh the window woke for returns at once: the show runs
   // through such Delays in a burst, and only the one still standing presents and sleeps.
   Nanos tick = pacer_.TickAtOrBefore(now);
   for (;;) {
-    if (!keys_.paused) {
-      deadline = pacer_.DeadlineOf(end_ms);  // later after a pause
-      if (now >= deadline) {
-        stats_.WaitEnded(now, end_ms);
-        return;
-      }
+    // Read each time: a pause moves it later.
+    if (!keys_.paused && now >= pacer_.DeadlineOf(end_ms)) {
+      stats_.WaitEnded(now, end_ms);
+      return;
     }
     PumpEventsIfDue(now);
     if (EndRequested() != 0) return;

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/runtime/key_names.h"
+
 namespace tarvel {
 namespace {
 
@@ -85,13 +87,13 @@ TEST(Options, KeyNames) {
       {"255", {255, 0}},     {"00", {0, 0}},
   };
   for (const auto& [name, key] : cases) {
-    const auto parsed = ParseKeyName(name);
+    const auto parsed = KeyByName(name);
     ASSERT_TRUE(parsed) << name;
     EXPECT_EQ(parsed->code, key.code) << name;
     EXPECT_EQ(parsed->scan, key.scan) << name;
   }
   for (const char* bad : {"", "256", "A", "f0", "f13", "escape", "-1"})
-    EXPECT_FALSE(ParseKeyName(bad)) << bad;
+    EXPECT_FALSE(KeyByName(bad)) << bad;
 }
 
 TEST(Options, RejectsBadCommandLines) {

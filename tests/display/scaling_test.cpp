@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/placement.h"
 #include "platform/graphics/graphics.h"
 
 namespace tarvel {
@@ -66,6 +67,7 @@ TEST(ChangedBox, IsTheBoundingBoxOfTheChangedPixels) {
   }
 }
 
+// The window at its own size: whole factors, or the 4:3 rectangle below 1x.
 TEST(PlaceScreen, LargestWholeFactorCentredOrShrunkToFit) {
   struct Case {
     int w, h;
@@ -77,7 +79,8 @@ TEST(PlaceScreen, LargestWholeFactorCentredOrShrunkToFit) {
       {320, 240, {0, 0, 320, 240}},     {400, 240, {40, 0, 320, 240}},
       {320, 400, {0, 80, 320, 240}},    {0, 480, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(PlaceScreen(c.w, c.h), c.place) << c.w << "x" << c.h;
+  for (const Case& c : cases)
+    EXPECT_EQ(PlacePicture(c.w, c.h, Fit::kInteger).rect, c.place) << c.w << "x" << c.h;
 }
 
 // A test screen of varied indices (some above 15, which show as their low four bits).
@@ -111,7 +114,7 @@ TEST(PaintScreenRect, EveryTargetPixelShowsTheScreenPixelItFallsOn) {
   const Screen screen = Pattern(1);
   for (auto [w, h] : {std::pair{640, 480}, {1300, 1000}, {1920, 1440}, {400, 300}, {333, 250}}) {
     Target target(w, h);
-    const PixelRect place = PlaceScreen(w, h);
+    const PixelRect place = PlacePicture(w, h, Fit::kInteger).rect;
     PaintScreenRect(screen.data(), palette, place, {0, 0, kScreenWidth, kScreenHeight},
                     target.bytes(), target.pitch());
     int wrong = 0;
@@ -139,7 +142,7 @@ TEST(PaintScreenRect, PaintingTheChangedBoxGivesTheSameWindowAsPaintingAll) {
       {0, 0, 1, 1}, {639, 479, 1, 1}, {13, 7, 101, 3}, {300, 200, 40, 90}, {0, 100, 640, 1},
   };
   for (auto [w, h] : {std::pair{640, 480}, {1280, 1024}, {1925, 1500}, {400, 300}, {333, 250}}) {
-    const PixelRect place = PlaceScreen(w, h);
+    const PixelRect place = PlacePicture(w, h, Fit::kInteger).rect;
     for (const PixelRect& box : boxes) {
       Screen after = before;
       for (int y = box.y; y < box.y + box.h; ++y) {

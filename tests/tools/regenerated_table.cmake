@@ -1,17 +1,22 @@
-# Runs the icon generator into the build folder and checks that it writes the committed window
-# icon table byte for byte: the table is generated, not edited.
+# Runs a generator into the build folder and checks that it writes the committed table byte for
+# byte: a generated table is regenerated, never edited.
 #
-# cmake -DGENERATOR=<make_icon> -DOUTPUT=<file in the build folder>
-#       -DCOMMITTED=<machines/window/window_icon_data.cpp> -P regenerate_window_icon.cmake
-foreach(var GENERATOR OUTPUT COMMITTED)
+# cmake -DGENERATOR=<tool> [-DARGS=<arguments before the output, ;-separated>] [-DINPUT=<a file
+#       the generator needs>] -DOUTPUT=<file in the build folder> -DCOMMITTED=<committed table>
+#       -DREGENERATE=<the command that rewrites the committed table> -P regenerated_table.cmake
+foreach(var GENERATOR OUTPUT COMMITTED REGENERATE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
   endif()
 endforeach()
 
+if(DEFINED INPUT AND NOT EXISTS "${INPUT}")
+  message(FATAL_ERROR "the generator's input ${INPUT} is missing")
+endif()
+
 file(REMOVE "${OUTPUT}")
 execute_process(
-  COMMAND "${GENERATOR}" --window-table "${OUTPUT}"
+  COMMAND "${GENERATOR}" ${ARGS} ${INPUT} "${OUTPUT}"
   RESULT_VARIABLE result
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err)
@@ -33,7 +38,7 @@ if(NOT generated_hash STREQUAL committed_hash)
   endif()
   message(FATAL_ERROR
     "the generator no longer writes the committed table; regenerate it with\n"
-    "  make_icon --window-table machines/window/window_icon_data.cpp\n"
+    "  ${REGENERATE}\n"
     "if the change is intended. Difference (committed, then generated):\n${difference}")
 endif()
 message(STATUS "${OUTPUT} is the committed table")
