@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "app/compose_run.h"
 #include "app/options.h"
@@ -12,6 +13,7 @@
 #include "machines/posix/program_folder.h"
 #include "machines/posix/signals.h"
 #include "machines/window/window_machine.h"
+#include "music/module_player.h"
 #include "platform/runtime/run.h"
 #include "platform/runtime/runtime.h"
 #include "record/output_file.h"
@@ -105,6 +107,11 @@ int main(int argc, char** argv) {
 
   WindowOptions window = o.window;
   window.screenshot = SaveScreenshot;  // PrintScreen
+  // The window machine waits some 25 ms on the display as it is made, and the show's first step
+  // loads its music: the decoder's one-time set-up goes on beside that wait. A headless run loads
+  // the music at once, so there is nothing to overlap.
+  std::jthread music_prepared;
+  if (!o.headless) music_prepared = std::jthread(PrepareModuleDecoding);
   auto machine = o.headless ? MakeHeadlessMachine() : MakeWindowMachine(window);
   Run run(std::move(machine), Console(stdout, ::isatty(STDOUT_FILENO) == 1));
   ResidentPlayer& player = InstallPrograms(run);

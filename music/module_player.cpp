@@ -156,6 +156,16 @@ std::string S3mTruncation(std::span<const std::uint8_t> b) {
   return "";
 }
 
+void PrepareModuleDecoding() {
+  // A module is made before the bytes are looked at, and the first one made builds the tables;
+  // bytes that are no module are the cheapest way there.
+  const std::uint8_t nothing[4] = {};
+  openmpt_module* module = openmpt_module_create_from_memory2(
+      nothing, sizeof nothing, openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr,
+      nullptr, nullptr, nullptr);
+  if (module != nullptr) openmpt_module_destroy(module);
+}
+
 std::unique_ptr<ModulePlayer> ModulePlayer::Load(std::span<const std::uint8_t> bytes,
                                                  std::string& why) {
   int error = 0;

@@ -31,6 +31,12 @@ bool ReadModuleFile(const std::string& path, std::vector<std::uint8_t>& bytes, s
 // file without complaint, so the player checks it itself.
 std::string S3mTruncation(std::span<const std::uint8_t> bytes);
 
+// The decoder's one-time set-up (its resampling tables: some 15 ms, taken by the first module
+// loaded in a process). Safe to run on another thread while a module loads: a load waits for a
+// set-up under way. A program that loads its first module later can do it beforehand, beside
+// other start-up work.
+void PrepareModuleDecoding();
+
 class ModulePlayer {
  public:
   // A module ready to play from its start, looping forever; nullptr and the reason when the bytes

@@ -9,11 +9,6 @@
 #include "machines/window/library_noise.h"
 
 namespace tarvel {
-namespace {
-
-constexpr int kBufferFrames = 1024;
-
-}  // namespace
 
 bool SdlAudio::Open(AudioSource& source, std::string& why) {
   if (device_ != 0) return true;

@@ -13,6 +13,12 @@ namespace tarvel {
 
 class SdlAudio final : public AudioOutput {
  public:
+  // 10.7 ms a buffer. SDL's close lets the buffer under way and two more play out, and the
+  // player's stop waits for a callback to take its fade, so the ending of a run costs about four
+  // buffers: some 40 ms at this size against 85 ms at 1,024. The callback's work is a fraction of
+  // a millisecond, and the music is 11 ms nearer the picture.
+  static constexpr int kBufferFrames = 512;
+
   SdlAudio() = default;
   ~SdlAudio() override { Close(); }
   SdlAudio(const SdlAudio&) = delete;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "display/shown_screen.h"
@@ -50,8 +51,12 @@ void SleepUntil(Nanos target) {
 
 class WindowMachine final : public Machine {
  public:
+  // The display connection is made at once, before the show asks for its screen: the show starts
+  // its music first, and the program prepares the decoder for it while this waits on the display.
   explicit WindowMachine(const WindowOptions& options)
-      : options_(options), pacer_(options.speed), screen_(options.display) {}
+      : options_(options), pacer_(options.speed), screen_(options.display) {
+    StartVideo();
+  }
   ~WindowMachine() override { Shutdown(); }
 
   bool OpenScreen() override;
@@ -70,6 +75,7 @@ class WindowMachine final : public Machine {
 
   WindowOptions options_;
   bool video_started_ = false;
+  std::string video_error_;  // why the video could not start, kept for the screen's message
   Display display_;
   std::unique_ptr<Presenter> presenter_;  // while the window is open
   Pacer pacer_;
@@ -88,7 +94,10 @@ bool WindowMachine::StartVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SilenceVideoLibraries();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    video_error_ = SDL_GetError();
+    return false;
+  }
   // Without a display SDL falls back to a driver that draws nowhere, and the show would play
   // unseen; those drivers are for whoever asks for them by name.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -97,21 +106,24 @@ bool WindowMachine::StartVideo() {
       (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
       (asked == nullptr || SDL_strstr(asked, driver) == nullptr)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_SetError("no display: neither DISPLAY nor WAYLAND_DISPLAY leads to one");
+    video_error_ = "no display: neither DISPLAY nor WAYLAND_DISPLAY leads to one";
     return false;
   }
   video_started_ = true;
+  video_error_.clear();
   return true;
 }
 
 bool WindowMachine::OpenScreen() {
   if (display_.window != nullptr) return true;
   if (!StartVideo() || !OpenDisplay(options_, display_)) {
-    const char* cause = SDL_GetError();
+    // Other SDL calls (the audio's) may have come since the video failed.
+    std::string cause = video_started_ ? SDL_GetError() : video_error_;
+    if (cause.empty()) cause = "unknown error";
     std::fprintf(stderr,
                  "tarvel: cannot open a window (%s); run with --headless to play without a "
                  "screen\n",
-                 cause != nullptr && *cause != '\0' ? cause : "unknown error");
+                 cause.c_str());
     std::fflush(stderr);
     return false;
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/compose_run.h"
+#include "machines/window/sdl_audio.h"
 #include "machines/window/window_machine.h"
 #include "music/module_player.h"
 #include "platform/graphics/graphics.h"
@@ -73,12 +74,12 @@ std::string WithoutDiskDriverNotes(const std::string& err) {
   return kept;
 }
 
-// A stopped device goes on to the end of the buffer it was filling in silence (it is 1,024
-// frames, the first 240 fade out), and writes no more once closed.
-constexpr std::size_t kQuietAfterStop = 700;
-// The device pulls 1,024 frames at a time on its own thread. On a loaded machine it may take one
-// whole buffer before it sees the start, so the music begins within two buffers (43 ms).
-constexpr std::size_t kQuietBeforeStart = 2 * 1024;
+// A stopped device goes on to the end of the buffer it was filling in silence (the first 240
+// frames fade out), and writes no more once closed.
+constexpr std::size_t kQuietAfterStop = SdlAudio::kBufferFrames - 240 - 40;
+// The device pulls a buffer at a time on its own thread, and on a loaded machine it may take a
+// few before it sees the start: the music begins within 43 ms.
+constexpr std::size_t kQuietBeforeStart = 2048;
 
 class MusicAudioTest : public ::testing::Test {
  protected:
