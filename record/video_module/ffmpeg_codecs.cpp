@@ -41,14 +41,14 @@ AVPixelFormat PixelFormatOf(PictureFormat f) {
 // Encoder settings. H.264 at the fastest preset and a constant quantiser: the show's flat colours
 // and hard edges, doubled in size, come through clean at quantiser 20, and a constant quantiser
 // spares x264 the look-ahead analysis that rate control needs, which costs more than the rest of
-// the encoding of a frame that changed in a few places (the usual frame of the show).
+// the encoding of a frame that changed in a few places (the usual frame of the show). Without
+// B-frames or look-ahead there is nothing for x264's look-ahead thread to decide, yet handing
+// each frame through it costs a tenth of the time on two cores; the stream is the same bytes.
 void VideoOptions(const std::string& codec, bool lossless, AVDictionary** opts) {
-  if (codec == "libx264") {
+  if (codec == "libx264" || codec == "libx264rgb") {
     av_dict_set(opts, "preset", "ultrafast", 0);
-    av_dict_set(opts, "qp", "20", 0);
-  } else if (codec == "libx264rgb") {
-    av_dict_set(opts, "preset", "ultrafast", 0);
-    av_dict_set(opts, "qp", "0", 0);
+    av_dict_set(opts, "qp", codec == "libx264" ? "20" : "0", 0);
+    av_dict_set(opts, "x264-params", "sync-lookahead=0", 0);
   } else if (codec == "ffv1") {
     av_dict_set(opts, "level", "3", 0);
     // Slices are coded independently, each by a thread of its own: 16 keep 16 cores busy, for a
