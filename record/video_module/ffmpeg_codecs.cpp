@@ -48,7 +48,8 @@ void VideoOptions(const std::string& codec, bool lossless, AVDictionary** opts) 
   if (codec == "libx264" || codec == "libx264rgb") {
     av_dict_set(opts, "preset", "ultrafast", 0);
     av_dict_set(opts, "qp", codec == "libx264" ? "20" : "0", 0);
-    av_dict_set(opts, "x264-params", "sync-lookahead=0", 0);
+    // Keyframes are asked for by frame count (the encoder does not see the repeated frames).
+    av_dict_set(opts, "x264-params", "sync-lookahead=0:keyint=infinite", 0);
   } else if (codec == "ffv1") {
     av_dict_set(opts, "level", "3", 0);
     // Slices are coded independently, each by a thread of its own: 16 keep 16 cores busy, for a

@@ -38,6 +38,8 @@ constexpr std::size_t kQueuedPictures = 2;
 constexpr std::size_t kPictureSlots = kQueuedPictures + 2;
 // Sound waiting for its encoder: one piece for each screen span.
 constexpr std::size_t kQueuedSound = 64;
+// x264's own interval between keyframes, counted here in frames of the file.
+constexpr std::int64_t kKeyInterval = 250;
 
 // FFmpeg 7 hands the buffer over as const.
 #if defined(FF_API_AVIO_WRITE_NONCONST) && !FF_API_AVIO_WRITE_NONCONST
@@ -138,13 +140,21 @@ VideoEncoder* CreateFfmpegEncoder(const VideoSettings& settings, std::string& wh
   const int plane_count = PlaneCount(s->recipe.picture);
   const Recipe& r = s->recipe;
   if (!OpenVideoCodec(settings, r, global_header, s->video, why)) return nullptr;
+  s->x264 =
+      std::strcmp(r.video_codec, "libx264") == 0 || std::strcmp(r.video_codec, "libx264rgb") == 0;
+  if (s->x264 && s->video->extradata != nullptr) {
+    if (const std::optional<H264Shape> shape = ReadH264Shape(std::span<const std::uint8_t>(
+            s->video->extradata, static_cast<std::size_t>(s->video->extradata_size))))
+      s->numbering.emplace(*shape);
+  }
   if (!OpenAudioCodec(r, global_header, s->audio, why)) return nullptr;
   s->audio_frame_size = s->audio->frame_size > 0 ? s->audio->frame_size : 1024;
 
   s->sound.reset(av_frame_alloc());
   s->video_packet.reset(av_packet_alloc());
   s->audio_packet.reset(av_packet_alloc());
-  if (!s->sound || !s->video_packet || !s->audio_packet) {
+  s->repeat_packet.reset(av_packet_alloc());
+  if (!s->sound || !s->video_packet || !s->audio_packet || !s->repeat_packet) {
     why = "out of memory";
     return nullptr;
   }
@@ -278,7 +288,17 @@ bool FfmpegEncoder::Begin(bool with_audio, int fd, const std::string& path, std:
 bool FfmpegEncoder::EncodePicture(PictureJob& job, std::string& why) {
   State& s = *state_;
   for (std::uint64_t i = 0; i < job.count; ++i) {
-    job.picture->pts = s.next_frame++;
+    const std::int64_t frame = s.next_frame++;
+    const bool key = s.x264 && frame - s.last_key >= kKeyInterval;
+    if (i > 0 && s.numbering && !key) {
+      s.repeats.push_back(frame);
+      continue;
+    }
+    if (s.x264) {
+      job.picture->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+      if (key) s.last_key = frame;
+    }
+    job.picture->pts = frame;
     if (!s.Send(s.video.get(), s.video_stream, job.picture.get(), why)) return false;
   }
   return true;
@@ -328,6 +348,7 @@ bool FfmpegEncoder::Finish(std::string& why) {
       (!s.EncodeAudio(true, why) || !s.Send(s.audio.get(), s.audio_stream, nullptr, why)))
     return false;
   if (!s.Send(s.video.get(), s.video_stream, nullptr, why)) return false;
+  if (s.numbering && !s.WriteRepeatsBefore(s.next_frame, why)) return false;
   int err = av_write_trailer(s.format);
   if (err < 0) {
     why = "completing the file failed: " + AvError(err);

@@ -8,26 +8,76 @@
 
 namespace tarvel::ffmpeg {
 
+namespace {
+
+// Into the container; the packet is the container's afterwards.
+bool Write(State& s, AVPacket* packet, AVRational from, AVStream* stream, std::string& why) {
+  av_packet_rescale_ts(packet, from, stream->time_base);
+  packet->stream_index = stream->index;
+  int err = 0;
+  {
+    std::lock_guard lock(s.writing);
+    err = av_interleaved_write_frame(s.format, packet);
+    if (err >= 0 && s.format->pb->error < 0) err = s.format->pb->error;
+  }
+  if (err < 0) {
+    why = "writing failed: " + AvError(err);
+    return false;
+  }
+  return true;
+}
+
+// The encoder's picture numbered after the repeats written before it.
+bool Renumber(State& s, AVPacket* packet, std::string& why) {
+  s.unit.assign(packet->data, packet->data + packet->size);
+  if (!s.numbering->Renumber(s.unit)) {
+    why = "encoding failed: the encoder's picture could not be read";
+    return false;
+  }
+  const int size = static_cast<int>(s.unit.size());
+  if (av_packet_make_writable(packet) < 0 ||
+      (size > packet->size && av_grow_packet(packet, size - packet->size) < 0)) {
+    why = "out of memory";
+    return false;
+  }
+  if (size < packet->size) av_shrink_packet(packet, size);
+  std::memcpy(packet->data, s.unit.data(), s.unit.size());
+  return true;
+}
+
+}  // namespace
+
+bool State::WriteRepeatsBefore(std::int64_t pts, std::string& why) {
+  while (!repeats.empty() && repeats.front() < pts) {
+    const std::vector<std::uint8_t> repeat = numbering->NextRepeat();
+    AVPacket* packet = repeat_packet.get();
+    if (av_new_packet(packet, static_cast<int>(repeat.size())) < 0) {
+      why = "out of memory";
+      return false;
+    }
+    std::memcpy(packet->data, repeat.data(), repeat.size());
+    packet->pts = packet->dts = repeats.front();
+    packet->duration = 1;
+    repeats.pop_front();
+    if (!Write(*this, packet, video->time_base, video_stream, why)) return false;
+  }
+  return true;
+}
+
 bool State::Drain(AVCodecContext* codec, AVStream* stream, std::string& why) {
-  AVPacket* packet = codec == video.get() ? video_packet.get() : audio_packet.get();
+  const bool is_video = codec == video.get();
+  AVPacket* packet = is_video ? video_packet.get() : audio_packet.get();
   while (true) {
-    int err = avcodec_receive_packet(codec, packet);
+    const int err = avcodec_receive_packet(codec, packet);
     if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
     if (err < 0) {
       why = "encoding failed: " + AvError(err);
       return false;
     }
-    av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-    packet->stream_index = stream->index;
-    {
-      std::lock_guard lock(writing);
-      err = av_interleaved_write_frame(format, packet);
-      if (err >= 0 && format->pb->error < 0) err = format->pb->error;
-    }
-    if (err < 0) {
-      why = "writing failed: " + AvError(err);
+    if (is_video && numbering &&
+        (!WriteRepeatsBefore(packet->pts, why) || !Renumber(*this, packet, why)))
       return false;
-    }
+    if (!Write(*this, packet, codec->time_base, stream, why)) return false;
   }
 }
 

@@ -11,10 +11,14 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "record/video_module/h264_repeats.h"
 
 // Hidden, so that the module still exports its entry point alone.
 #pragma GCC visibility push(hidden)
@@ -62,6 +66,8 @@ struct State {
   // at a time.
   bool Drain(AVCodecContext* codec, AVStream* stream, std::string& why);
   bool Send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, std::string& why);
+  // Writes the repeats due before the encoder's picture at pts (all of them at the end).
+  bool WriteRepeatsBefore(std::int64_t pts, std::string& why);
   // Encodes frames of pending sound; the last, shorter frame only at the end.
   bool EncodeAudio(bool at_end, std::string& why);
 
@@ -80,6 +86,14 @@ struct State {
   std::mutex writing;  // of the container
   std::vector<PicturePlane> planes;
   std::int64_t next_frame = 0;  // the picture's encoding thread's
+  // x264's stream: keyframes chosen here by frame count, since the encoder does not see the
+  // repeats, which are written here (h264_repeats.h) when the stream has the shape for them.
+  bool x264 = false;
+  std::int64_t last_key = 0;
+  std::optional<FrameNumbering> numbering;
+  std::deque<std::int64_t> repeats;  // frames waiting for the encoder's picture before them
+  PacketPtr repeat_packet;
+  std::vector<std::uint8_t> unit;  // an access unit being renumbered
   int audio_frame_size = 0;
   std::uint64_t audio_samples = 0;
   std::vector<float> pending;  // interleaved stereo not yet encoded; the sound thread's

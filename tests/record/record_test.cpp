@@ -267,6 +267,84 @@ TEST_F(RecordTest, ALosslessRecordingHoldsTheSnapshotsPixelForPixelAndThePlayers
   EXPECT_EQ(differ, 0u);
 }
 
+TEST_F(RecordTest, RepeatedFramesInH264AreThePictureBeforeAndEveryFrameDecodesCleanly) {
+  // Frames that repeat the one before are written without x264, as P pictures that skip every
+  // macroblock, and x264's pictures are renumbered around them. A lossless MP4 must decode frame
+  // for frame to the lossless Matroska of the same run (FFV1 codes every frame itself), and every
+  // H.264 file must decode with no error at all, keyframes no more than 250 frames apart.
+  for (const char* file : {"l.mp4", "l.mkv", "a.mp4", "a.mkv"}) {
+    std::vector<std::string> args = {"--record", file, "--record-scale", "1", "--keys", "8000:esc"};
+    if (file[0] == 'l') args.push_back("--lossless");
+    const Ran r = Show(args);
+    ASSERT_EQ(r.code, 1) << file << ": " << r.err;
+  }
+  auto frame_md5s = [&](const std::string& file) {
+    const Ran d = Spawn({"ffmpeg", "-v", "error", "-i", file, "-map", "0:v", "-pix_fmt", "rgb24",
+                         "-f", "framemd5", "-y", file + ".md5"},
+                        dir_);
+    EXPECT_EQ(d.code, 0) << d.err;
+    std::vector<std::string> sums;
+    std::istringstream lines(Slurp(Path(file + ".md5")));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line[0] != '#') sums.push_back(line.substr(line.rfind(',') + 1));
+    return sums;
+  };
+  const std::vector<std::string> want = frame_md5s("l.mkv");
+  ASSERT_EQ(want.size(), frames_at_60());
+  EXPECT_EQ(frame_md5s("l.mp4"), want);
+
+  for (const char* file : {"l.mp4", "a.mp4", "a.mkv"}) {
+    SCOPED_TRACE(file);
+    const Ran d = Spawn({"ffmpeg", "-v", "error", "-xerror", "-err_detect", "explode", "-i", file,
+                         "-map", "0:v", "-f", "null", "-"},
+                        dir_);
+    EXPECT_EQ(d.code, 0);
+    EXPECT_EQ(d.err, "");
+    // Decoders forgive a wrong frame_num; the stream must still have each right. Pictures are
+    // numbered by frame_num alone here: an IDR picture is 0, every other follows the last
+    // reference picture by one, modulo 2^(log2_max_frame_num_minus4 + 4).
+    const Ran h = Spawn({"ffmpeg", "-v", "trace", "-i", file, "-map", "0:v", "-c", "copy", "-bsf:v",
+                         "trace_headers", "-f", "null", "-"},
+                        dir_);
+    ASSERT_EQ(h.code, 0);
+    auto value = [](const std::string& line) {
+      return std::stoi(line.substr(line.rfind('=') + 1));
+    };
+    std::istringstream trace(h.err);
+    int modulo = 0, ref = 0, type = 0, last_ref = -1, slices = 0;
+    for (std::string line; std::getline(trace, line);) {
+      if (line.find("[trace_headers") == std::string::npos) continue;
+      if (line.find(" log2_max_frame_num_minus4 ") != std::string::npos) modulo = 16 << value(line);
+      if (line.find(" nal_ref_idc ") != std::string::npos) ref = value(line);
+      if (line.find(" nal_unit_type ") != std::string::npos) type = value(line);
+      if (line.find(" frame_num ") == std::string::npos || (type != 1 && type != 5)) continue;
+      ASSERT_GT(modulo, 0);
+      const int expected = type == 5 ? 0 : (last_ref + 1) % modulo;
+      ASSERT_EQ(value(line), expected) << "slice " << slices;
+      if (ref != 0) last_ref = expected;
+      ++slices;
+    }
+    EXPECT_EQ(static_cast<std::uint64_t>(slices), frames_at_60());
+    const Ran p = Spawn({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                         "packet=flags,size", "-of", "csv=p=0", file},
+                        dir_);
+    ASSERT_EQ(p.code, 0) << p.err;
+    std::istringstream lines(p.out);
+    std::size_t frame = 0, last_key = 0, repeats = 0;
+    for (std::string line; std::getline(lines, line); ++frame) {
+      if (line.find('K') != std::string::npos) {
+        EXPECT_LE(frame - last_key, 250u) << "frame " << frame;
+        last_key = frame;
+      }
+      // A repeat is a slice header and one skip run: a dozen bytes.
+      if (std::stoul(line) < 32) ++repeats;
+    }
+    EXPECT_EQ(frame, frames_at_60());
+    EXPECT_LE(frame - last_key, 250u);
+    EXPECT_GT(repeats, frame / 20) << "no repeats were written: this test checks nothing";
+  }
+}
+
 TEST_F(RecordTest, EachFlashShowsItsThreeColoursAsBandsWhereTheBeamDrewThem) {
   // A flash is three states of 10 ms. By the raster scan each shows as a band of rows: row y of
   // refresh k (frame k at 60 fps) shows the state that stands at (525 k + y) * 2 / 63 ms. The
