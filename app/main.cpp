@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -51,6 +52,18 @@ int StartError(const std::string& message) {
 int CreateError(const std::string& message) {
   if (EndRequested() != 0) return EndRequested();
   return StartError(message);
+}
+
+// Ends the program once the run has finished: every output is written and closed, the music and
+// the window are gone. What is left of an ordinary return is the teardown of the sixty-odd
+// libraries the program links, which changes nothing and costs milliseconds (more when their code
+// has left the page cache). The sanitizer build returns, for the leak check at exit.
+int ExitNow(int code) {
+  std::fflush(nullptr);
+#if !defined(__SANITIZE_ADDRESS__)
+  std::_Exit(code);
+#endif
+  return code;
 }
 
 }  // namespace
@@ -143,6 +156,6 @@ int main(int argc, char** argv) {
   if ((traced != nullptr && traced->failed()) ||
       (snapshotted != nullptr && snapshotted->failed()) ||
       (recorder != nullptr && recorder->failed()))
-    return kOutputFailed;
-  return code;
+    return ExitNow(kOutputFailed);
+  return ExitNow(code);
 }

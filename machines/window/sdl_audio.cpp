@@ -12,6 +12,7 @@ namespace tarvel {
 
 bool SdlAudio::Open(AudioSource& source, std::string& why) {
   if (device_ != 0) return true;
+  FinishClose();  // a device closed before is gone first
   // Ctrl-C and kill belong to the show, not to SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SilenceAudioLibraries();
@@ -46,8 +47,16 @@ void SdlAudio::Pause(bool paused) {
 
 void SdlAudio::Close() {
   if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);  // returns once the callback has finished for good
+  // Paused under the device's lock: the callback has returned and is not called again.
+  SDL_PauseAudioDevice(device_, 1);
+  closing_ = std::thread(SDL_CloseAudioDevice, device_);
   device_ = 0;
+}
+
+void SdlAudio::FinishClose() {
+  Close();
+  if (!closing_.joinable()) return;
+  closing_.join();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/audio.h"
@@ -20,12 +21,16 @@ class SdlAudio final : public AudioOutput {
   static constexpr int kBufferFrames = 512;
 
   SdlAudio() = default;
-  ~SdlAudio() override { Close(); }
+  ~SdlAudio() override { FinishClose(); }
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   bool Open(AudioSource& source, std::string& why) override;
+  // The source is never pulled again once this returns. SDL then lets the buffers under way play
+  // out (some 30 ms), on a thread of its own, so that the rest of the ending goes on meanwhile.
   void Close() override;
+  // Waits for that and closes SDL's audio.
+  void FinishClose();
   // Holds the sound where it is (the device plays silence) or lets it go on.
   void Pause(bool paused);
 
@@ -34,6 +39,7 @@ class SdlAudio final : public AudioOutput {
 
   AudioSource* source_ = nullptr;
   SDL_AudioDeviceID device_ = 0;
+  std::thread closing_;         // the device's close, while the buffers under way play out
   std::vector<float> scratch_;  // the source's float frames, before conversion
 };
 

@@ -143,10 +143,12 @@ void WindowMachine::Shutdown() {
   if (options_.statistics) stats_.PrintOnce(pacer_.refresh_period());
   CloseScreen();
   audio_.Close();
+  // The audio's buffers play out while the video is taken down.
   if (video_started_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_started_ = false;
   }
+  audio_.FinishClose();
 }
 
 void WindowMachine::PumpEventsIfDue(Nanos now) {
