@@ -82,8 +82,10 @@ TEST_F(WindowMachineTest, PauseHoldsShowTimeUntilTheNextKeyWhichTheShowNeverSees
     PushKey(SDLK_a, KMOD_NONE);
     PushText("a");
   });
+  // 200 ms of show time, which alone would end before the resume; long enough that a loaded
+  // machine can't be past it before the wait has looked at the pause key.
   const auto begin = std::chrono::steady_clock::now();
-  machine_->Wait(1, 21);  // 20 ms of show time
+  machine_->Wait(1, 200);
   const auto took = std::chrono::steady_clock::now() - begin;
   resume.join();
   EXPECT_GE(took, std::chrono::milliseconds(300));
@@ -92,13 +94,13 @@ TEST_F(WindowMachineTest, PauseHoldsShowTimeUntilTheNextKeyWhichTheShowNeverSees
   EXPECT_TRUE(keys.empty()) << "the show saw " << keys.size() << " key(s)";
   // Show time goes on from where it stood: the next 20 ms take 20 ms, not nothing.
   const auto next = std::chrono::steady_clock::now();
-  machine_->Wait(21, 41);
+  machine_->Wait(200, 220);
   EXPECT_GE(std::chrono::steady_clock::now() - next, std::chrono::milliseconds(15));
   // And PrintScreen is the machine's too.
   PushKey(SDLK_PRINTSCREEN, KMOD_NONE);
   PushKey(SDLK_b, KMOD_NONE);
   PushText("b");
-  machine_->Wait(41, 50);
+  machine_->Wait(220, 229);
   machine_->TakeKeys(keys);
   EXPECT_EQ(CodesOf(keys), (Codes{{'b', 0}}));
 }
