@@ -23,8 +23,14 @@ trap 'rm -rf "$work"' EXIT
 
 i=1
 while [ "$i" -le "$runs" ]; do
-  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 $screen" \
-    /usr/bin/time -f "%e %U %S" -o "$work/time" "$show" --window-stats >/dev/null 2>"$work/err"
+  # Wall time to the millisecond from the nanosecond clock around GNU time (which gives the CPU
+  # times; its own wall time is to 10 ms).
+  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 $screen" sh -c '
+    start=$(date +%s%N)
+    /usr/bin/time -f "%U %S" -o "$1/cpu" "$2" --window-stats >/dev/null 2>"$1/err"
+    end=$(date +%s%N)
+    echo "$(( (end - start) / 1000000 ))" >"$1/wall"' sh "$work" "$show"
+  echo "$(awk '{ printf "%.3f", $1 / 1000 }' "$work/wall") $(cat "$work/cpu")" >"$work/time"
   stats=$(grep '^tarvel: window:' "$work/err" || true)
   [ -n "$stats" ] || { cat "$work/err" >&2; echo "no statistics line from the run" >&2; exit 1; }
   echo "$stats" | awk -v run="$i" -v times="$(cat "$work/time")" '
