@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/runtime/key_names.h"
+#include "platform/runtime/option_text.h"
 #include "record/output_file.h"
 #include "record/printable.h"
 #include "record/snapshot_writer.h"
@@ -18,25 +19,6 @@ namespace {
 
 constexpr double kMinSpeed = 0.01;
 constexpr double kMaxSpeed = 10000;
-
-bool ParseUnsigned(const std::string& s, std::uint64_t& out) {
-  if (s.empty()) return false;
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc{} && p == end;
-}
-
-std::vector<std::string> SplitCommas(const std::string& s) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = s.find(',', start);
-    parts.push_back(s.substr(start, comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return parts;
-}
 
 }  // namespace
 
@@ -157,7 +139,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       o.snapshot_dir = v;
     } else if (a == "--snapshot-at") {
       if (!value(v)) return fail("--snapshot-at needs a list of show times");
-      for (const std::string& t : SplitCommas(v)) {
+      for (const std::string_view t : SplitCommas(v)) {
         std::uint64_t ms = 0;
         if (!ParseUnsigned(t, ms))
           return fail("--snapshot-at: not a show time in ms: " + Printable(t));
@@ -165,7 +147,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       }
     } else if (a == "--keys") {
       if (!value(v)) return fail("--keys needs a list of T:KEY");
-      for (const std::string& item : SplitCommas(v)) {
+      for (const std::string_view item : SplitCommas(v)) {
         const std::size_t colon = item.find(':');
         std::uint64_t t = 0;
         if (colon == std::string::npos || !ParseUnsigned(item.substr(0, colon), t))

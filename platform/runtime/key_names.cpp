@@ -1,18 +1,12 @@
 // Key names and the strokes they stand for.
 #include "platform/runtime/key_names.h"
 
-#include <charconv>
 #include <cstdint>
+
+#include "platform/runtime/option_text.h"
 
 namespace tarvel {
 namespace {
-
-bool ParseUnsigned(std::string_view s, std::uint64_t& out) {
-  if (s.empty()) return false;
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc{} && p == end;
-}
 
 struct NamedKey {
   std::string_view name;

@@ -191,6 +191,28 @@ bool ReadPps(BitReader& r, H264Shape& shape) {
   return !r.bad();
 }
 
+// The access unit (Annex B) of a repeat: a reference picture with this frame_num.
+std::vector<std::uint8_t> RepeatUnit(const H264Shape& shape, unsigned frame_num) {
+  BitWriter w;
+  w.Ue(0);  // first_mb_in_slice
+  w.Ue(kSliceTypeP);
+  w.Ue(static_cast<unsigned>(shape.pps_id));
+  w.Bits(frame_num, shape.log2_max_frame_num);
+  w.Bit(static_cast<unsigned>(shape.ref_count_override));  // num_ref_idx_active_override_flag
+  if (shape.ref_count_override) w.Ue(0);                   // one reference
+  w.Bit(0);                                                // ref_pic_list_modification_flag_l0
+  w.Bit(0);                               // adaptive_ref_pic_marking_mode_flag: the sliding window
+  w.Bits(1, 1);                           // slice_qp_delta = 0, as se(v)
+  if (shape.deblocking_control) w.Ue(1);  // disable_deblocking_filter_idc: off
+  // slice_data: every macroblock skipped. With no neighbour to predict from, the first skips
+  // with a zero motion vector, and each after it inherits zero: the reference, copied.
+  w.Ue(static_cast<unsigned>(shape.macroblocks));
+  const std::vector<std::uint8_t> rbsp = w.Finish();
+  std::vector<std::uint8_t> unit = {0, 0, 0, 1, 0x41};  // nal_ref_idc 2, a non-IDR slice
+  AppendEscaped(rbsp, unit);
+  return unit;
+}
+
 }  // namespace
 
 std::optional<H264Shape> ReadH264Shape(std::span<const std::uint8_t> headers) {
@@ -213,27 +235,6 @@ std::optional<H264Shape> ReadH264Shape(std::span<const std::uint8_t> headers) {
   }
   if (!sps || !pps || shape.macroblocks <= 0) return std::nullopt;
   return shape;
-}
-
-std::vector<std::uint8_t> RepeatUnit(const H264Shape& shape, unsigned frame_num) {
-  BitWriter w;
-  w.Ue(0);  // first_mb_in_slice
-  w.Ue(kSliceTypeP);
-  w.Ue(static_cast<unsigned>(shape.pps_id));
-  w.Bits(frame_num, shape.log2_max_frame_num);
-  w.Bit(static_cast<unsigned>(shape.ref_count_override));  // num_ref_idx_active_override_flag
-  if (shape.ref_count_override) w.Ue(0);                   // one reference
-  w.Bit(0);                                                // ref_pic_list_modification_flag_l0
-  w.Bit(0);                               // adaptive_ref_pic_marking_mode_flag: the sliding window
-  w.Bits(1, 1);                           // slice_qp_delta = 0, as se(v)
-  if (shape.deblocking_control) w.Ue(1);  // disable_deblocking_filter_idc: off
-  // slice_data: every macroblock skipped. With no neighbour to predict from, the first skips
-  // with a zero motion vector, and each after it inherits zero: the reference, copied.
-  w.Ue(static_cast<unsigned>(shape.macroblocks));
-  const std::vector<std::uint8_t> rbsp = w.Finish();
-  std::vector<std::uint8_t> unit = {0, 0, 0, 1, 0x41};  // nal_ref_idc 2, a non-IDR slice
-  AppendEscaped(rbsp, unit);
-  return unit;
 }
 
 bool FrameNumbering::Renumber(std::vector<std::uint8_t>& unit) {

@@ -28,9 +28,6 @@ struct H264Shape {
 // or nothing when a repeat can't be written into it.
 std::optional<H264Shape> ReadH264Shape(std::span<const std::uint8_t> headers);
 
-// The access unit (Annex B) of a repeat: a reference picture with this frame_num.
-std::vector<std::uint8_t> RepeatUnit(const H264Shape& shape, unsigned frame_num);
-
 // The frame numbers of a stream whose encoder never saw the repeats: each of its pictures gets the
 // number that follows the pictures written before it. Give each access unit in the order written.
 class FrameNumbering {
