@@ -106,7 +106,7 @@ void ResidentPlayer::Shutdown() {
 
 void ResidentPlayer::Post(std::unique_ptr<ModulePlayer> module) {
   FreeRetired();
-  auto* slot = new Slot{std::move(module), ++posted_, nullptr};
+  auto* slot = new Slot(std::move(module), ++posted_);
   // A slot the device's thread never took comes back here and was never seen by it.
   delete mailbox_.exchange(slot, std::memory_order_acq_rel);
 }
@@ -138,7 +138,7 @@ void ResidentPlayer::Pull(float* stereo, std::size_t frames) {
       if (!next->module && old->module) {
         // Stopped: the last few milliseconds fade out.
         done = std::min(frames, kFadeFrames);
-        old->module->Render(stereo, done);
+        old->ahead->Take(stereo, done);
         for (std::size_t i = 0; i < done; ++i) {
           const float gain = 1.0f - static_cast<float>(i + 1) / static_cast<float>(kFadeFrames);
           stereo[2 * i] *= gain;
@@ -153,7 +153,7 @@ void ResidentPlayer::Pull(float* stereo, std::size_t frames) {
     taken_.store(next->sequence, std::memory_order_release);
   }
   if (current_ != nullptr && current_->module) {
-    current_->module->Render(stereo + 2 * done, frames - done);
+    current_->ahead->Take(stereo + 2 * done, frames - done);
   } else {
     std::fill(stereo + 2 * done, stereo + 2 * frames, 0.0f);
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "music/module_player.h"
+#include "music/rendered_ahead.h"
 #include "platform/runtime/audio.h"
 #include "platform/runtime/programs.h"
 
@@ -65,9 +66,12 @@ class ResidentPlayer final : public BuiltinProgram, public AudioSource, public S
  private:
   // A start or a stop for the device's thread; a stop carries no module.
   struct Slot {
+    Slot(std::unique_ptr<ModulePlayer> m, std::uint32_t s)
+        : module(std::move(m)), sequence(s), ahead(module ? new RenderedAhead(*module) : nullptr) {}
     std::unique_ptr<ModulePlayer> module;
     std::uint32_t sequence = 0;
-    Slot* next = nullptr;  // in the list of retired slots
+    std::unique_ptr<RenderedAhead> ahead;  // the module's sound as the device takes it
+    Slot* next = nullptr;                  // in the list of retired slots
   };
   void Post(std::unique_ptr<ModulePlayer> module);
   void FreeRetired();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "music/module_player.h"
+#include "music/rendered_ahead.h"
 #include "music/resident_player.h"
 #include "platform/runtime/run.h"
 #include "platform/runtime/runtime.h"
@@ -52,6 +53,35 @@ TEST(ModulePlayer, EveryCutOfAModuleIsRefused) {
   EXPECT_EQ(S3mTruncation(bytes), "");
   EXPECT_EQ(S3mTruncation(std::span<const std::uint8_t>(bytes.data(), bytes.size() - 1)),
             "sample 2 is cut short");
+}
+
+TEST(RenderedAhead, HandsOutTheModuleInOrderWhateverTheDeviceTakes) {
+  // Takes of every size, across and within blocks, give the module's frames in order: none left
+  // out or repeated where a block ends.
+  const std::vector<std::uint8_t> bytes = testing::TinyModule();
+  std::string why;
+  auto taken = ModulePlayer::Load(bytes, why);
+  auto direct = ModulePlayer::Load(bytes, why);
+  ASSERT_TRUE(taken && direct) << why;
+  RenderedAhead ahead(*taken);
+  const std::size_t block = RenderedAhead::kFrames;
+  std::vector<float> got;
+  // The first three end one frame short of a block, the next takes that frame alone.
+  for (const std::size_t n : {std::size_t{1}, std::size_t{511}, block - 513, std::size_t{1}, block,
+                              std::size_t{3}, 2 * block + 7, std::size_t{0}, block - 11}) {
+    std::vector<float> part(2 * n);
+    ahead.Take(part.data(), n);
+    got.insert(got.end(), part.begin(), part.end());
+  }
+  // The same module rendered a block at a time, as the block is.
+  std::vector<float> want;
+  while (want.size() < got.size()) {
+    const std::vector<float> part = RenderDirect(*direct, block);
+    want.insert(want.end(), part.begin(), part.end());
+  }
+  want.resize(got.size());
+  EXPECT_EQ(got, want);
+  EXPECT_GT(Peak(got), 0.05f);
 }
 
 class ResidentPlayerTest : public testing::HeadlessTest {
