@@ -39,6 +39,7 @@ ShownPicture ShownScreen::At(std::uint64_t t_us) {
       frame_generation_ = FrameGeneration();
       ++serial_;
     }
+    settled_ = true;
     return ShownPicture{frame_.data(), serial_};
   }
   // A run of refreshes shows one picture, so a run counts as shown once its first is finished.
@@ -46,7 +47,11 @@ ShownPicture ShownScreen::At(std::uint64_t t_us) {
     spare_.push_back(std::move(refreshes_.front().pixels));
     refreshes_.pop_front();
   }
-  if (refreshes_.empty() || !RefreshFinishedBy(refreshes_.front().first, t_us)) return {};
+  // Span composes every refresh the span finishes at once, so the last one held is the last
+  // this span makes.
+  const bool shown = !refreshes_.empty() && RefreshFinishedBy(refreshes_.front().first, t_us);
+  settled_ = refreshes_.empty() || (shown && refreshes_.size() == 1);
+  if (!shown) return {};
   return ShownPicture{refreshes_.front().pixels.data(), refreshes_.front().serial};
 }
 

@@ -33,6 +33,9 @@ class ShownScreen final : private RefreshSink {
   // What the screen shows at show time t_us (microseconds), within the span last given. Refreshes
   // older than the one shown are dropped.
   ShownPicture At(std::uint64_t t_us);
+  // True when the picture the last At gave stays what the screen shows until the span ends: the
+  // beam has finished the last refresh the span's screen makes (the frame rule: always).
+  bool Settled() const { return settled_; }
   // Finished refreshes held for showing (a bounded few, however far behind the screen falls).
   std::size_t refreshes_held() const { return refreshes_.size(); }
 
@@ -48,6 +51,7 @@ class ShownScreen final : private RefreshSink {
   static constexpr std::size_t kKeptRefreshes = 16;
   DisplayRule rule_;
   std::uint64_t serial_ = 0;
+  bool settled_ = false;
   // Frame rule: the framebuffer as displayed, made again when it changed.
   std::vector<std::uint8_t> frame_;
   std::uint64_t frame_generation_ = ~std::uint64_t{0};

@@ -66,6 +66,12 @@ Nanos Pacer::NextTick(Nanos now) const {
   return tick_origin_ + ((now - tick_origin_) / refresh_period_ + 1) * refresh_period_;
 }
 
+Nanos Pacer::NextWake(Nanos now, Nanos started, Nanos deadline, bool settled) const {
+  const Nanos tick = NextTick(now);
+  const bool long_wait = deadline - started >= 2 * refresh_period_;
+  return settled && long_wait && deadline > now && deadline < tick ? deadline : tick;
+}
+
 void Pacer::ScreenOpened() {
   last_present_ = 0;
   waiting_since_ = -1;

@@ -76,6 +76,13 @@ class Pacer {
   Nanos NextTick(Nanos now) const;
   // The last tick at or before now (the first wait's start before that).
   Nanos TickAtOrBefore(Nanos now) const;
+  // When a wait from started to deadline wakes next: at the next tick, or at the deadline itself
+  // when that comes first, the picture is settled (it stays as shown until the wait ends, so no
+  // refresh needs the wait to stand until the tick) and the wait is a long one (two refreshes or
+  // more). The show then goes on at the moment its Delay ends, and whatever it draws shows at the
+  // next tick, as it would have. Short waits keep to the ticks: a burst of them returns at once at
+  // a tick instead of waking for each.
+  Nanos NextWake(Nanos now, Nanos started, Nanos deadline, bool settled) const;
 
   // A new window: nothing presented on it yet, and its events due at once. Show time keeps its
   // anchor.

@@ -210,7 +210,8 @@ void WindowMachine::Present(Nanos now, Nanos tick) {
 }
 
 void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
-  Nanos now = Now();
+  const Nanos started = Now();
+  Nanos now = started;
   stats_.WaitStarted(now, begin_ms);
   pacer_.StartWait(now, begin_ms, end_ms);  // anchors, or re-anchors after a stall
   screen_.Span(begin_ms, end_ms);
@@ -226,12 +227,19 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
     PumpEventsIfDue(now);
     if (EndRequested() != 0) return;
     // The picture at a refresh is what the screen shows at that moment of show time.
-    if (NeedsPresent(now)) {
+    bool waiting = NeedsPresent(now);
+    if (waiting) {
       pacer_.PictureWaiting(now);
-      if (pacer_.PresentDue(tick)) Present(now, tick);
+      if (pacer_.PresentDue(tick)) {
+        Present(now, tick);
+        waiting = false;
+      }
     }
-    tick = pacer_.NextTick(Now());
-    SleepUntil(tick);
+    const Nanos later = Now();
+    const bool settled = !waiting && !keys_.paused && screen_.Settled();
+    const Nanos wake = pacer_.NextWake(later, started, pacer_.DeadlineOf(end_ms), settled);
+    tick = pacer_.NextTick(later);
+    SleepUntil(wake);
     stats_.Woke();
     now = Now();
   }

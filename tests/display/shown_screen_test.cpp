@@ -32,5 +32,33 @@ TEST_F(ShownScreenTest, ShowsTheLatestFinishedRefreshAndHoldsOnlyAFew) {
   EXPECT_EQ(frame.At(0).pixels[0], 5);
 }
 
+TEST_F(ShownScreenTest, IsSettledOnceTheBeamHasDrawnTheSpansScreenWhole) {
+  // A screen that stands from 105 ms: the beam draws it below row 158 of refresh 6 (100 to
+  // 116.7 ms, finished at 100 + 480/525 x 16.7 = 115.2 ms) and wholly in refresh 7, finished at
+  // 131.9 ms.
+  ShownScreen screen(DisplayRule::kScan);
+  SetBkColor(1);
+  screen.Span(0, 105);
+  SetBkColor(2);
+  screen.Span(105, 500);
+  const struct {
+    std::uint64_t t_us;
+    bool settled;
+  } cases[] = {
+      {105'000, false}, {116'000, false}, {131'000, false}, {132'000, true}, {499'000, true}};
+  for (const auto& c : cases) {
+    const ShownPicture shown = screen.At(c.t_us);
+    EXPECT_EQ(screen.Settled(), c.settled) << c.t_us;
+    if (c.settled) {
+      EXPECT_EQ(shown.pixels[0], 2) << c.t_us;
+    }
+  }
+  // The frame rule shows the framebuffer of the span: settled at once.
+  ShownScreen frame(DisplayRule::kFrame);
+  frame.Span(0, 100);
+  frame.At(0);
+  EXPECT_TRUE(frame.Settled());
+}
+
 }  // namespace
 }  // namespace tarvel

@@ -183,5 +183,32 @@ TEST(PacerWake, TicksFallARefreshApartFromTheFirstWaitAndEachPresentIsDue) {
   }
 }
 
+TEST(PacerWake, ALongSettledWaitEndsAtItsDeadlineAndAnyOtherAtTheTickAfter) {
+  Pacer pacer(1.0);
+  pacer.SetRefresh(kRefresh, false);
+  pacer.StartWait(kStart, 0, 1000);
+  const Nanos now = kStart + 3 * kRefresh + 1000;  // just past a tick
+  const Nanos tick = kStart + 4 * kRefresh;
+  const Nanos long_ago = kStart;               // a wait that has stood for three refreshes
+  const Nanos just_now = now - kRefresh / 10;  // one of a burst of short waits
+  const struct {
+    Nanos started;
+    Nanos deadline;
+    bool settled;
+    Nanos wake;
+  } cases[] = {
+      {long_ago, tick - kRefresh / 2, true, tick - kRefresh / 2},  // before the tick: the deadline
+      {long_ago, tick - kRefresh / 2, false, tick},  // a picture to come: the tick, to show it
+      {just_now, tick - kRefresh / 2, true, tick},   // short: the burst goes on at the tick
+      {long_ago, tick, true, tick},                  // on the tick or after: the tick
+      {long_ago, tick + kRefresh, true, tick},
+      {long_ago, now - 1, true, tick},  // already past (a paused wait): ticks go on
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pacer.NextWake(now, c.started, c.deadline, c.settled), c.wake)
+        << c.started - kStart << " " << c.deadline - kStart << " " << c.settled;
+  }
+}
+
 }  // namespace
 }  // namespace tarvel
