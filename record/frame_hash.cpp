@@ -1,7 +1,8 @@
-// Screen hashing, reusing the last hash while the screen has not changed.
+// Screen hashing, reusing the last hash while the screen has not changed, and the work on the
+// rows above the first one written since the last hash.
 #include "record/frame_hash.h"
 
-#define XXH_STATIC_LINKING_ONLY  // a state on the stack: nothing allocated per frame
+#define XXH_STATIC_LINKING_ONLY  // states kept as values: nothing allocated per frame
 #include <xxhash.h>
 #if defined(__x86_64__) || defined(__i386__)
 // The library picks the widest vector unit of this processor (AVX2 and up) at run time; the
@@ -9,21 +10,51 @@
 #include <xxh_x86dispatch.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/graphics/graphics.h"
 
 namespace tarvel {
+namespace {
+
+// The hash's state is kept before every band of rows: a screen written from row y down is hashed
+// again from the band that holds y, the state before it being the same as last time. The input
+// is the same bytes in the same order, so the hash is the one of the whole screen at once.
+constexpr int kBandRows = 16;
+constexpr int kBands = kScreenHeight / kBandRows;
+static_assert(kScreenHeight % kBandRows == 0);
+
+struct BandStates {
+  BandStates() {
+    for (XXH3_state_t& s : before) XXH3_INITSTATE(&s);
+    XXH3_64bits_reset(&before[0]);
+  }
+  // before[b]: the state after the rows above band b; before[kBands]: after every row.
+  XXH3_state_t before[kBands + 1];
+  int valid = 0;  // bands whose state before them is known
+};
+
+}  // namespace
 
 std::uint64_t ScreenHash() {
   static std::uint64_t cached_generation = ~std::uint64_t{0};
   static std::uint64_t cached_hash = 0;
+  static BandStates bands;
+  const int first_written = TakeFirstWrittenRow();
+  bands.valid = std::min(bands.valid, first_written / kBandRows);
   const std::uint64_t generation = FrameGeneration();
   if (generation == cached_generation) return cached_hash;
+  const std::uint8_t* pixels = FramePixels();
   XXH3_state_t state;
-  XXH3_INITSTATE(&state);
-  XXH3_64bits_reset(&state);
-  XXH3_64bits_update(&state, FramePixels(), kScreenPixels);
+  XXH3_copyState(&state, &bands.before[bands.valid]);
+  for (int b = bands.valid; b < kBands; ++b) {
+    if (b > bands.valid) XXH3_copyState(&bands.before[b], &state);
+    const std::size_t band_bytes = std::size_t{kBandRows} * kScreenWidth;
+    XXH3_64bits_update(&state, pixels + static_cast<std::size_t>(b) * band_bytes, band_bytes);
+  }
+  XXH3_copyState(&bands.before[kBands], &state);
+  bands.valid = kBands;
   const auto bk = static_cast<std::uint8_t>(GetBkColor());
   XXH3_64bits_update(&state, &bk, 1);
   cached_hash = XXH3_64bits_digest(&state);

@@ -17,6 +17,8 @@ struct GraphState {
   int result = grOk;
   std::array<std::uint8_t, kScreenPixels> pixels{};
   std::uint64_t generation = 0;
+  // The first row written since TakeFirstWrittenRow last looked; kScreenHeight: none.
+  int first_written_row = 0;
   int bk_colour = 0;
   int colour = 15;
   int line_style = SolidLn;
@@ -41,7 +43,14 @@ inline void Plot(int x, int y, std::uint8_t colour) {
       static_cast<unsigned>(y) < static_cast<unsigned>(kScreenHeight)) {
     GraphState& s = State();
     s.pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = colour;
+    if (y < s.first_written_row) s.first_written_row = y;
   }
+}
+
+// Notes that screen row y (clipped to the screen), and maybe rows below it, are written.
+inline void MarkWritten(std::int64_t y) {
+  GraphState& s = State();
+  if (y < s.first_written_row) s.first_written_row = y < 0 ? 0 : static_cast<int>(y);
 }
 
 // Coordinates and radii are 16-bit quantities on this screen; wider values wrap the way the
@@ -68,6 +77,7 @@ inline void PlotChecked(std::int64_t x, std::int64_t y, std::uint8_t colour) {
   if (OnScreen(x, y)) {
     State().pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] =
         colour;
+    MarkWritten(y);
   }
 }
 

@@ -12,6 +12,7 @@ namespace {
 using detail::ColourIndex;
 using detail::Coord;
 using detail::GraphState;
+using detail::MarkWritten;
 using detail::OnScreen;
 using detail::PatternLine;
 using detail::PlotChecked;
@@ -29,14 +30,19 @@ void WalkLine(std::int64_t x, std::int64_t y, bool x_major, int sa, int sb, std:
               std::int64_t m, std::int64_t lo, std::int64_t hi, std::int64_t r,
               std::uint16_t pattern, std::uint8_t colour) {
   const std::int64_t two_n = 2 * n;
-  std::uint8_t* p = State().pixels.data() + y * kScreenWidth + x;
+  std::uint8_t* const screen = State().pixels.data();
+  std::uint8_t* p = screen + y * kScreenWidth + x;
   const std::ptrdiff_t major_step = x_major ? sa : sa * kScreenWidth;
   const std::ptrdiff_t minor_step = x_major ? sb * kScreenWidth : sb;
   const std::ptrdiff_t count = hi - lo + 1;
   auto phase = static_cast<unsigned>(lo & 15);
   for (std::ptrdiff_t k = 0;; ++k) {
     if (pattern & (0x8000u >> phase)) *p = colour;
-    if (k + 1 == count) break;
+    if (k + 1 == count) {
+      // The walk's rows run from one end to the other.
+      MarkWritten(std::min<std::int64_t>(y, (p - screen) / kScreenWidth));
+      break;
+    }
     phase = (phase + 1) & 15;
     p += major_step;
     r += 2 * m;

@@ -122,6 +122,7 @@ void InitGraph(int driver, int mode, std::string_view /*path: our driver is buil
   s.open = true;
   s.result = grOk;
   s.pixels.fill(0);
+  s.first_written_row = 0;
   s.bk_colour = 0;
   s.colour = 15;
   s.line_style = SolidLn;

@@ -9,6 +9,7 @@ namespace tarvel {
 namespace {
 
 using detail::GraphState;
+using detail::MarkWritten;
 using detail::State;
 using detail::Touch;
 
@@ -47,6 +48,7 @@ GraphState& State() {
 void ClearDevice() {
   detail::RequireOpen();
   State().pixels.fill(0);
+  MarkWritten(0);
   Touch();
 }
 
@@ -119,6 +121,13 @@ const std::uint8_t* FramePixels() {
 
 std::uint64_t FrameGeneration() {
   return State().generation;
+}
+
+int TakeFirstWrittenRow() {
+  GraphState& s = State();
+  const int first = s.first_written_row;
+  s.first_written_row = kScreenHeight;
+  return first;
 }
 
 Rgb PaletteColor(int k) {
