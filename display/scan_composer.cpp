@@ -27,6 +27,11 @@ void ScanComposer::DrawRows(int first, int last, const std::uint8_t* pixels, int
   }
 }
 
+void ScanComposer::HandOn(std::uint64_t first, std::uint64_t count, RefreshSink& sink) {
+  sink.OnRefreshes(first, count, picture_);
+  if (picture_.size() != kScreenPixels) picture_.assign(kScreenPixels, 0);
+}
+
 void ScanComposer::Span(std::uint64_t /*begin_ms*/, std::uint64_t end_ms,
                         const std::uint8_t* pixels, int bk_colour, RefreshSink& sink) {
   // Spans follow each other without gaps (show time is the sum of the delays); were there one,
@@ -44,7 +49,7 @@ void ScanComposer::Span(std::uint64_t /*begin_ms*/, std::uint64_t end_ms,
       // Whole refreshes: the same picture in each of them.
       const std::uint64_t count = (end - refresh_start - kScreenHeight) / kScanLines + 1;
       DrawRows(0, kScreenHeight - 1, pixels, bk_colour);
-      sink.OnRefreshes(refresh, count, picture_.data());
+      HandOn(refresh, count, sink);
       next_slot_ = std::min(end, refresh_start + count * kScanLines);
       continue;
     }
@@ -52,7 +57,7 @@ void ScanComposer::Span(std::uint64_t /*begin_ms*/, std::uint64_t end_ms,
     const int last = static_cast<int>(stop - refresh_start) - 1;
     DrawRows(row, last, pixels, bk_colour);
     next_slot_ = stop;
-    if (last == kScreenHeight - 1) sink.OnRefreshes(refresh, 1, picture_.data());
+    if (last == kScreenHeight - 1) HandOn(refresh, 1, sink);
   }
 }
 
@@ -60,7 +65,7 @@ void ScanComposer::Finish(const std::uint8_t* pixels, int bk_colour, RefreshSink
   const auto row = static_cast<int>(next_slot_ % kScanLines);
   if (row == 0 || row >= kScreenHeight) return;  // no refresh under way
   DrawRows(row, kScreenHeight - 1, pixels, bk_colour);
-  sink.OnRefreshes(next_slot_ / kScanLines, 1, picture_.data());
+  HandOn(next_slot_ / kScanLines, 1, sink);
   next_slot_ = (next_slot_ / kScanLines) * kScanLines + kScreenHeight;
 }
 

@@ -40,9 +40,11 @@ ScreenPalette DisplayedIndexPalette();
 class RefreshSink {
  public:
   virtual ~RefreshSink() = default;
-  // Refreshes first .. first + count - 1 all show picture (kScreenPixels displayed indices).
+  // Refreshes first .. first + count - 1 all show picture (kScreenPixels displayed indices). A
+  // sink that keeps the picture may take the vector itself and leave one of the same size in its
+  // place, whatever it holds: the composer draws every row of a refresh before handing it on.
   virtual void OnRefreshes(std::uint64_t first, std::uint64_t count,
-                           const std::uint8_t* picture) = 0;
+                           std::vector<std::uint8_t>& picture) = 0;
 };
 
 class ScanComposer {
@@ -64,6 +66,7 @@ class ScanComposer {
 
  private:
   void DrawRows(int first, int last, const std::uint8_t* pixels, int bk_colour);
+  void HandOn(std::uint64_t first, std::uint64_t count, RefreshSink& sink);
 
   std::uint64_t next_slot_ = 0;  // the first scan slot not yet drawn
   std::vector<std::uint8_t> picture_;

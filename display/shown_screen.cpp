@@ -11,19 +11,22 @@ void ShownScreen::Span(std::uint64_t begin_ms, std::uint64_t end_ms) {
 }
 
 void ShownScreen::OnRefreshes(std::uint64_t first, std::uint64_t /*count*/,
-                              const std::uint8_t* picture) {
+                              std::vector<std::uint8_t>& picture) {
   // A screen that falls behind (a burst of Delays that ended before the display refresh, or a
   // run far faster than real time) never shows the refreshes it overtook: keep the newest few.
   while (refreshes_.size() >= kKeptRefreshes) {
     spare_.push_back(std::move(refreshes_.front().pixels));
     refreshes_.pop_front();
   }
+  // The composed picture is kept as it is; the composer gets a spare in its place (60 copies of a
+  // whole screen a second saved).
   std::vector<std::uint8_t> pixels;
   if (!spare_.empty()) {
     pixels = std::move(spare_.back());
     spare_.pop_back();
   }
-  pixels.assign(picture, picture + kScreenPixels);
+  pixels.resize(kScreenPixels);
+  pixels.swap(picture);
   refreshes_.push_back(Refresh{first, ++serial_, std::move(pixels)});
 }
 

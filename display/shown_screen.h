@@ -40,7 +40,8 @@ class ShownScreen final : private RefreshSink {
   std::size_t refreshes_held() const { return refreshes_.size(); }
 
  private:
-  void OnRefreshes(std::uint64_t first, std::uint64_t count, const std::uint8_t* picture) override;
+  void OnRefreshes(std::uint64_t first, std::uint64_t count,
+                   std::vector<std::uint8_t>& picture) override;
 
   struct Refresh {
     std::uint64_t first;

@@ -79,13 +79,13 @@ void VideoRecorder::WriteFrames(std::uint64_t count) {
 }
 
 void VideoRecorder::OnRefreshes(std::uint64_t first, std::uint64_t count,
-                                const std::uint8_t* picture) {
+                                std::vector<std::uint8_t>& picture) {
   // The frames still owed to the refresh before: every one of them comes before this refresh.
   WriteFrames(std::exchange(frames_owed_, 0));
   const std::uint64_t from = std::max(FirstFrameOfRefresh(first), frames_written_);
   const std::uint64_t to = FirstFrameOfRefresh(first + count);
   if (to <= from || !encoder_) return;  // below 60 fps some refreshes show in no frame
-  if (!ConvertPicture(picture, DisplayedIndexPalette())) return;
+  if (!ConvertPicture(picture.data(), DisplayedIndexPalette())) return;
   // A frame at or after the end of the span waits: the show may end before its time comes.
   const std::uint64_t now = std::clamp(FirstFrameAt(span_end_ms_, fps_), from, to);
   WriteFrames(now - from);

@@ -64,8 +64,13 @@ struct Collected : RefreshSink {
     std::uint64_t count;
     std::vector<std::uint8_t> picture;
   };
-  void OnRefreshes(std::uint64_t first, std::uint64_t count, const std::uint8_t* p) override {
-    runs.push_back(Run{first, count, std::vector<std::uint8_t>(p, p + kScreenPixels)});
+  // Takes the picture and leaves one of stale bytes in its place, as a sink may: every picture the
+  // composer hands on must be drawn whole within its refresh.
+  void OnRefreshes(std::uint64_t first, std::uint64_t count,
+                   std::vector<std::uint8_t>& p) override {
+    runs.push_back(Run{first, count, {}});
+    runs.back().picture.swap(p);
+    p.assign(kScreenPixels, 0xEE);
   }
   std::vector<Run> runs;
 };
