@@ -105,6 +105,9 @@ void FillSpanClipped(std::int64_t y, std::int64_t x0, std::int64_t x1, const Fil
 
 // Implemented with the fonts: the text drawing and measuring behind OutTextXY and TextWidth.
 void DrawText(int x, int y, std::string_view text);
+// Font 9's text walked stroke by stroke, without the kept pixels of texts drawn before; what
+// DrawText must put down exactly (for the tests).
+void DrawStrokeTextOneByOne(int x, int y, std::string_view text);
 int MeasureText(std::string_view text);
 
 }  // namespace tarvel::detail

@@ -1,5 +1,11 @@
 // Text of the graphics services: the 8x8 bitmap font 0, the stroked font 9, its embedded blob
-// and its registration. Builds on the plotting helpers of graphics_internal.h.
+// and its registration, and the pixels kept of stroked texts drawn before. Builds on the plotting
+// helpers of graphics_internal.h.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/blob.h"
@@ -95,7 +101,10 @@ int StrokeAdvanceUnits(const StrokeFont& font, std::string_view text) {
   return units;
 }
 
-void DrawStrokeText(int x, int y, std::string_view text, std::uint8_t colour, StrokeScale s) {
+// Calls line(x1, y1, x2, y2) for every stroke of the text at (x, y), a dot as a stroke from a
+// point to itself.
+template <typename Line>
+void ForEachStroke(int x, int y, std::string_view text, StrokeScale s, Line&& line) {
   const StrokeFont font = ActiveStrokeFont();
   int pen = 0;
   for (char c : text) {
@@ -112,9 +121,9 @@ void DrawStrokeText(int x, int y, std::string_view text, std::uint8_t colour, St
       const int ny = y + ToPixels(pts[i].y, s);
       const bool last_of_line = i + 1 == g.point_count || IsPenUp(pts[i + 1]);
       if (have_previous) {
-        detail::ThinSolidLine(px, py, nx, ny, colour);
+        line(px, py, nx, ny);
       } else if (last_of_line) {
-        detail::ThinSolidLine(nx, ny, nx, ny, colour);  // a polyline of one point is a dot
+        line(nx, ny, nx, ny);  // a polyline of one point is a dot
       }
       px = nx;
       py = ny;
@@ -122,6 +131,127 @@ void DrawStrokeText(int x, int y, std::string_view text, std::uint8_t colour, St
     }
     pen += g.advance;
   }
+}
+
+void DrawStrokesOneByOne(int x, int y, std::string_view text, std::uint8_t colour, StrokeScale s) {
+  ForEachStroke(x, y, text, s, [colour](int x1, int y1, int x2, int y2) {
+    detail::ThinSolidLine(x1, y1, x2, y2, colour);
+  });
+}
+
+// The pixels of a stroked text relative to its (x, y). A stroke's pixels move with the text (its
+// end points are x or y plus values of the text alone, and a line clipped at the screen keeps
+// the pixels of its whole walk that fall on it), so a text drawn again, as the scroller draws its
+// greeting thousands of times at one x after another, puts down the same pixels shifted instead
+// of walking every stroke again.
+struct TextPixels {
+  std::string text;
+  StrokeScale scale;
+  std::uint64_t font_serial = 0;
+  std::vector<std::pair<int, int>> offsets;        // (dy, dx), sorted, each once
+  int min_x = 0, max_x = 0, min_y = 0, max_y = 0;  // of the strokes' end points
+};
+
+// Bumped whenever the registered font changes, so that no text keeps pixels of another font.
+std::uint64_t g_font_serial = 0;
+
+// The pixels of one stroke's whole walk, as the line drawing walks it (Bresenham from the first
+// end, the minor axis stepping when the doubled remainder wraps).
+void WalkOffsets(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                 std::vector<std::pair<int, int>>& out) {
+  const std::int64_t dx = std::llabs(x2 - x1);
+  const std::int64_t dy = std::llabs(y2 - y1);
+  const bool x_major = dx >= dy;
+  const std::int64_t n = x_major ? dx : dy;
+  const std::int64_t m = x_major ? dy : dx;
+  const int sa = (x_major ? x2 >= x1 : y2 >= y1) ? 1 : -1;
+  const int sb = (x_major ? y2 >= y1 : x2 >= x1) ? 1 : -1;
+  std::int64_t a = x_major ? x1 : y1;
+  std::int64_t b = x_major ? y1 : x1;
+  std::int64_t r = n;
+  for (std::int64_t i = 0; i <= n; ++i) {
+    const std::int64_t px = x_major ? a : b;
+    const std::int64_t py = x_major ? b : a;
+    out.emplace_back(static_cast<int>(py), static_cast<int>(px));
+    a += sa;
+    r += 2 * m;
+    if (r >= 2 * n) {
+      r -= 2 * n;
+      b += sb;
+    }
+  }
+}
+
+const TextPixels& PixelsOf(std::string_view text, StrokeScale s) {
+  // A few texts are enough: the scroller shows one greeting at a time.
+  static std::vector<TextPixels> kept;
+  constexpr std::size_t kKept = 8;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const TextPixels& t = kept[i];
+    if (t.text == text && t.scale.num == s.num && t.scale.den == s.den &&
+        t.font_serial == g_font_serial) {
+      if (i != 0)
+        std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                    kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return kept.front();
+    }
+  }
+  TextPixels t;
+  t.text = std::string(text);
+  t.scale = s;
+  t.font_serial = g_font_serial;
+  bool first = true;
+  ForEachStroke(0, 0, text, s, [&](int x1, int y1, int x2, int y2) {
+    WalkOffsets(x1, y1, x2, y2, t.offsets);
+    if (first) {
+      t.min_x = t.max_x = x1;
+      t.min_y = t.max_y = y1;
+      first = false;
+    }
+    t.min_x = std::min({t.min_x, x1, x2});
+    t.max_x = std::max({t.max_x, x1, x2});
+    t.min_y = std::min({t.min_y, y1, y2});
+    t.max_y = std::max({t.max_y, y1, y2});
+  });
+  std::sort(t.offsets.begin(), t.offsets.end());
+  t.offsets.erase(std::unique(t.offsets.begin(), t.offsets.end()), t.offsets.end());
+  if (kept.size() == kKept) kept.pop_back();
+  kept.insert(kept.begin(), std::move(t));
+  return kept.front();
+}
+
+void DrawStrokeText(int x, int y, std::string_view text, std::uint8_t colour, StrokeScale s) {
+  const TextPixels& t = PixelsOf(text, s);
+  // The line drawing takes coordinates as 16-bit values: a text whose strokes would wrap around
+  // is drawn stroke by stroke, as the wrapped coordinates say.
+  const auto fits = [](long long v) { return v >= INT16_MIN && v <= INT16_MAX; };
+  if (!fits(0LL + x + t.min_x) || !fits(0LL + x + t.max_x) || !fits(0LL + y + t.min_y) ||
+      !fits(0LL + y + t.max_y)) {
+    DrawStrokesOneByOne(x, y, text, colour, s);
+    return;
+  }
+  // Nothing of it on the screen: nothing to do.
+  if (x + t.max_x < 0 || x + t.min_x >= kScreenWidth || y + t.max_y < 0 ||
+      y + t.min_y >= kScreenHeight)
+    return;
+  std::uint8_t* const screen = detail::State().pixels.data();
+  if (x + t.min_x >= 0 && x + t.max_x < kScreenWidth && y + t.min_y >= 0 &&
+      y + t.max_y < kScreenHeight) {
+    // Wholly on the screen, as the scroller's texts are for most of their way.
+    std::uint8_t* const origin = screen + static_cast<std::ptrdiff_t>(y) * kScreenWidth + x;
+    for (const auto& [dy, dx] : t.offsets) origin[dy * kScreenWidth + dx] = colour;
+    detail::MarkWritten(y + t.min_y);
+    return;
+  }
+  for (const auto& [dy, dx] : t.offsets) {
+    const int px = x + dx;
+    const int py = y + dy;
+    if (static_cast<unsigned>(px) < static_cast<unsigned>(kScreenWidth) &&
+        static_cast<unsigned>(py) < static_cast<unsigned>(kScreenHeight)) {
+      screen[static_cast<std::size_t>(py) * kScreenWidth + static_cast<std::size_t>(px)] = colour;
+    }
+  }
+  detail::MarkWritten(y + t.min_y);
 }
 
 // --- Blob ------------------------------------------------------------------------------------
@@ -207,6 +337,12 @@ void DrawText(int x, int y, std::string_view text) {
   ++s.generation;
 }
 
+void DrawStrokeTextOneByOne(int x, int y, std::string_view text) {
+  const GraphState& s = State();
+  DrawStrokesOneByOne(x, y, text, static_cast<std::uint8_t>(s.colour & 0x0F),
+                      StrokeScaleFor(s.text_size));
+}
+
 int MeasureText(std::string_view text) {
   const GraphState& s = State();
   if (s.font == EuroFont)
@@ -240,6 +376,7 @@ int RegisterGraphFont(std::span<const std::uint8_t> blob) {
     return grInvalidFont;
   }
   Registered() = std::move(parsed);
+  ++g_font_serial;
   s.font_registered = true;
   return EuroFont;
 }

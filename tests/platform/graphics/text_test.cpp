@@ -179,6 +179,61 @@ TEST_F(TextTest, TextUsesTheRegisteredFont) {
   EXPECT_LT(TextWidth("AB"), before);
 }
 
+TEST_F(TextTest, StrokedTextPutsDownThePixelsOfItsStrokesWalkedOneByOne) {
+  // A text drawn again is put down from the pixels kept from its first drawing, shifted; each
+  // case draws it twice and a text comes back at other places, on and off every edge.
+  const struct {
+    const char* text;
+    int size, x, y;
+  } cases[] = {
+      {"Greetings to the pool", 1, 200, 340},  // wholly on the screen
+      {"Greetings to the pool", 1, 600, 340},  // past the right edge
+      {"Greetings to the pool", 1, -90, 340},  // past the left edge
+      {"Greetings to the pool", 1, 200, 476},  // past the bottom
+      {"Dive!", 8, 300, -40},                  // past the top
+      {"Dive!", 8, -5000, 100},                // nowhere on the screen
+      {"Dive!", 6, 100, 200},                  // another size of the same text
+      {"Wrap", 4, 32700, 100},                 // strokes past the 16-bit range wrap around
+      {"Wrap", 4, -32760, 100},
+      {"Wrap", 5, 200, 32740},
+  };
+  auto drawn = [](auto draw) {
+    ClearDevice();
+    draw();
+    return CopyFrame();
+  };
+  auto check = [&](const char* text, int size, int x, int y) {
+    SetTextStyle(EuroFont, HorizDir, size);
+    SetColor(15);
+    for (int pass = 0; pass < 2; ++pass) {
+      const auto kept = drawn([&] { OutTextXY(x, y, text); });
+      const auto walked = drawn([&] { detail::DrawStrokeTextOneByOne(x, y, text); });
+      EXPECT_TRUE(kept == walked) << text << " size " << size << " at " << x << "," << y;
+    }
+  };
+  for (const auto& c : cases) check(c.text, c.size, c.x, c.y);
+  // Pixel by pixel across the right and the bottom edge.
+  const Box ink = InkOf(EuroFont, 5, 0, 0, "Wy");
+  for (int d = -3; d <= 3; ++d) {
+    check("Wy", 5, kScreenWidth - 1 - ink.x2 + d, 200);
+    check("Wy", 5, 200, kScreenHeight - 1 - ink.y2 + d);
+  }
+  // A font registered afterwards draws its own pixels, not those kept from the one before: here
+  // "A" has no advance, so "AB" draws the two on top of each other.
+  SetTextStyle(EuroFont, HorizDir, 4);
+  const auto before = drawn([] { OutTextXY(200, 200, "AB"); });
+  const auto payload = *OpenBlob(EuroFontBlob(), "FONT");
+  std::vector<std::uint8_t> changed(payload.begin(), payload.end());
+  const std::size_t a = 4 + 4 * ('A' - 32);
+  changed[a] = 0;
+  changed[a + 1] = 0;
+  ASSERT_GE(RegisterGraphFont(MakeBlob("FONT", changed)), 0);
+  SetTextStyle(EuroFont, HorizDir, 4);
+  const auto after = drawn([] { OutTextXY(200, 200, "AB"); });
+  EXPECT_FALSE(after == before);
+  EXPECT_TRUE(after == drawn([] { detail::DrawStrokeTextOneByOne(200, 200, "AB"); }));
+}
+
 // --- Font 0 ----------------------------------------------------------------------------------
 
 // Whether the pixels of an n-scaled cell at (x, y) are exactly the glyph's set bits in `ink`,
