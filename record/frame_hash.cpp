@@ -32,7 +32,7 @@ struct BandStates {
   }
   // before[b]: the state after the rows above band b; before[kBands]: after every row.
   XXH3_state_t before[kBands + 1];
-  int valid = 0;  // bands whose state before them is known
+  int valid = 0;  // before[0] .. before[valid] hold for the screen as it is
 };
 
 }  // namespace
