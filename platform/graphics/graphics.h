@@ -116,6 +116,9 @@ std::uint64_t FrameGeneration();
 // work per row and redoes only the rows from there down: the trace's screen hash is that reader,
 // and there can be only one.
 int TakeFirstWrittenRow();
+// Per row of the screen (kScreenHeight of them), a value that changes whenever the row is written:
+// a row whose value is the one seen before holds the pixels it held then.
+const std::uint64_t* FrameRowVersions();
 
 struct Rgb {
   std::uint8_t r, g, b;

@@ -16,7 +16,7 @@ using detail::CurrentFillRows;
 using detail::FillRows;
 using detail::FillSpanClipped;
 using detail::GraphState;
-using detail::MarkWritten;
+using detail::MarkRows;
 using detail::PatternLine;
 using detail::PlotChecked;
 using detail::State;
@@ -64,7 +64,7 @@ void CircleRing(std::int64_t cx, std::int64_t cy, std::int64_t r, std::uint8_t c
   if (cx - r >= 0 && cx + r < kScreenWidth && cy - r >= 0 && cy + r < kScreenHeight) {
     // Wholly on the screen: the plain walk, no clipping.
     std::uint8_t* centre = State().pixels.data() + cy * kScreenWidth + cx;
-    MarkWritten(cy - r);
+    MarkRows(cy - r, cy + r);
     std::int64_t x = 0, y = r, d = 1 - r;
     while (x <= y) {
       const std::int64_t xw = x * kScreenWidth, yw = y * kScreenWidth;

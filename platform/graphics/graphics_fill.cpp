@@ -43,7 +43,7 @@ const FillRows& CurrentFillRows() {
 // Fills pixels x0..x1 of row y (already on the screen) in the fill style.
 void FillSpan(int y, int x0, int x1, const FillRows& rows, std::uint8_t colour) {
   std::uint8_t* row = State().pixels.data() + static_cast<std::size_t>(y) * kScreenWidth;
-  MarkWritten(y);
+  MarkRows(y, y);
   const std::uint8_t bits = rows[static_cast<std::size_t>(y & 7)];
   const auto count = static_cast<std::size_t>(x1 - x0 + 1);
   if (bits == 0xFF) {

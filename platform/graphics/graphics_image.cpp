@@ -140,7 +140,7 @@ void PutImage(int x, int y, const void* buffer, int op) {
     if (sy < 0 || sy >= kScreenHeight) continue;
     const std::uint8_t* planes = data + std::size_t{row} * kPlanes * row_bytes;
     std::uint8_t* dst = s.pixels.data() + static_cast<std::size_t>(sy) * kScreenWidth;
-    detail::MarkWritten(sy);
+    detail::MarkRows(sy, sy);
     auto put_one = [&](int col) {
       const auto byte = static_cast<std::uint32_t>(col) >> 3;
       const int shift = 7 - (col & 7);

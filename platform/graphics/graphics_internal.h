@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "platform/graphics/graphics.h"
 
@@ -19,6 +20,10 @@ struct GraphState {
   std::uint64_t generation = 0;
   // The first row written since TakeFirstWrittenRow last looked; kScreenHeight: none.
   int first_written_row = 0;
+  // Per row, the number of the last write to it: a row whose version is the same holds the same
+  // pixels. Writes are numbered from write_count, which never goes back.
+  std::array<std::uint64_t, kScreenHeight> row_version{};
+  std::uint64_t write_count = 0;
   int bk_colour = 0;
   int colour = 15;
   int line_style = SolidLn;
@@ -44,13 +49,21 @@ inline void Plot(int x, int y, std::uint8_t colour) {
     GraphState& s = State();
     s.pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = colour;
     if (y < s.first_written_row) s.first_written_row = y;
+    s.row_version[static_cast<std::size_t>(y)] = ++s.write_count;
   }
 }
 
-// Notes that screen row y (clipped to the screen), and maybe rows below it, are written.
-inline void MarkWritten(std::int64_t y) {
+// Notes that the screen rows from y0 to y1 (either order, clipped to the screen) are written, or
+// may be: every drawing marks at least the rows it writes.
+inline void MarkRows(std::int64_t y0, std::int64_t y1) {
   GraphState& s = State();
-  if (y < s.first_written_row) s.first_written_row = y < 0 ? 0 : static_cast<int>(y);
+  if (y1 < y0) std::swap(y0, y1);
+  const int first = y0 < 0 ? 0 : static_cast<int>(y0);
+  const int last = y1 >= kScreenHeight ? kScreenHeight - 1 : static_cast<int>(y1);
+  if (first > last) return;
+  if (first < s.first_written_row) s.first_written_row = first;
+  const std::uint64_t version = ++s.write_count;
+  for (int y = first; y <= last; ++y) s.row_version[static_cast<std::size_t>(y)] = version;
 }
 
 // Coordinates and radii are 16-bit quantities on this screen; wider values wrap the way the
@@ -77,7 +90,7 @@ inline void PlotChecked(std::int64_t x, std::int64_t y, std::uint8_t colour) {
   if (OnScreen(x, y)) {
     State().pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] =
         colour;
-    MarkWritten(y);
+    MarkRows(y, y);
   }
 }
 

@@ -12,7 +12,7 @@ namespace {
 using detail::ColourIndex;
 using detail::Coord;
 using detail::GraphState;
-using detail::MarkWritten;
+using detail::MarkRows;
 using detail::OnScreen;
 using detail::PatternLine;
 using detail::PlotChecked;
@@ -40,7 +40,7 @@ void WalkLine(std::int64_t x, std::int64_t y, bool x_major, int sa, int sb, std:
     if (pattern & (0x8000u >> phase)) *p = colour;
     if (k + 1 == count) {
       // The walk's rows run from one end to the other.
-      MarkWritten(std::min<std::int64_t>(y, (p - screen) / kScreenWidth));
+      MarkRows(y, (p - screen) / kScreenWidth);
       break;
     }
     phase = (phase + 1) & 15;

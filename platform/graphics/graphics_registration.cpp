@@ -122,7 +122,7 @@ void InitGraph(int driver, int mode, std::string_view /*path: our driver is buil
   s.open = true;
   s.result = grOk;
   s.pixels.fill(0);
-  s.first_written_row = 0;
+  detail::MarkRows(0, kScreenHeight - 1);
   s.bk_colour = 0;
   s.colour = 15;
   s.line_style = SolidLn;
@@ -162,8 +162,12 @@ void ResetGraphics() {
   // the new screen. The seams (hooks, failure handler) belong to whoever installed them.
   GraphState& s = State();
   const std::uint64_t generation = s.generation;
+  const std::uint64_t writes = s.write_count;
   s = GraphState{};
   s.generation = generation + 1;
+  // The cleared rows get a version no row had before.
+  s.write_count = writes + 1;
+  s.row_version.fill(s.write_count);
 }
 
 }  // namespace tarvel

@@ -9,7 +9,7 @@ namespace tarvel {
 namespace {
 
 using detail::GraphState;
-using detail::MarkWritten;
+using detail::MarkRows;
 using detail::State;
 using detail::Touch;
 
@@ -48,7 +48,7 @@ GraphState& State() {
 void ClearDevice() {
   detail::RequireOpen();
   State().pixels.fill(0);
-  MarkWritten(0);
+  MarkRows(0, kScreenHeight - 1);
   Touch();
 }
 
@@ -121,6 +121,10 @@ const std::uint8_t* FramePixels() {
 
 std::uint64_t FrameGeneration() {
   return State().generation;
+}
+
+const std::uint64_t* FrameRowVersions() {
+  return State().row_version.data();
 }
 
 int TakeFirstWrittenRow() {

@@ -240,7 +240,7 @@ void DrawStrokeText(int x, int y, std::string_view text, std::uint8_t colour, St
     // Wholly on the screen, as the scroller's texts are for most of their way.
     std::uint8_t* const origin = screen + static_cast<std::ptrdiff_t>(y) * kScreenWidth + x;
     for (const auto& [dy, dx] : t.offsets) origin[dy * kScreenWidth + dx] = colour;
-    detail::MarkWritten(y + t.min_y);
+    detail::MarkRows(y + t.min_y, y + t.max_y);
     return;
   }
   for (const auto& [dy, dx] : t.offsets) {
@@ -251,7 +251,7 @@ void DrawStrokeText(int x, int y, std::string_view text, std::uint8_t colour, St
       screen[static_cast<std::size_t>(py) * kScreenWidth + static_cast<std::size_t>(px)] = colour;
     }
   }
-  detail::MarkWritten(y + t.min_y);
+  detail::MarkRows(y + t.min_y, y + t.max_y);
 }
 
 // --- Blob ------------------------------------------------------------------------------------
