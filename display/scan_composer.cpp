@@ -20,20 +20,27 @@ ScreenPalette DisplayedIndexPalette() {
   return p;
 }
 
-void ScanComposer::DrawRows(int first, int last, const std::uint8_t* pixels, int bk_colour) {
+void ScanComposer::DrawRows(int first, int last, const std::uint8_t* pixels,
+                            const std::uint64_t* row_versions, int bk_colour) {
+  // Most rows of most refreshes are what the picture's row already holds: those are left.
   for (int y = first; y <= last; ++y) {
-    const std::size_t at = std::size_t{static_cast<unsigned>(y)} * kScreenWidth;
-    DisplayedRow(pixels + at, bk_colour, picture_.data() + at);
+    const auto row = static_cast<std::size_t>(y);
+    const std::uint64_t key = RowKey(row_versions[row], bk_colour);
+    if (picture_.rows[row] == key) continue;
+    const std::size_t at = row * kScreenWidth;
+    DisplayedRow(pixels + at, bk_colour, picture_.pixels.data() + at);
+    picture_.rows[row] = key;
   }
 }
 
 void ScanComposer::HandOn(std::uint64_t first, std::uint64_t count, RefreshSink& sink) {
   sink.OnRefreshes(first, count, picture_);
-  if (picture_.size() != kScreenPixels) picture_.assign(kScreenPixels, 0);
+  if (!picture_.Whole()) picture_ = ComposedScreen();
 }
 
 void ScanComposer::Span(std::uint64_t /*begin_ms*/, std::uint64_t end_ms,
-                        const std::uint8_t* pixels, int bk_colour, RefreshSink& sink) {
+                        const std::uint8_t* pixels, const std::uint64_t* row_versions,
+                        int bk_colour, RefreshSink& sink) {
   // Spans follow each other without gaps (show time is the sum of the delays); were there one,
   // its slots would show the screen of the span after it.
   const std::uint64_t end = FirstScanSlotAt(end_ms);
@@ -48,23 +55,24 @@ void ScanComposer::Span(std::uint64_t /*begin_ms*/, std::uint64_t end_ms,
     if (row == 0 && end >= refresh_start + kScreenHeight) {
       // Whole refreshes: the same picture in each of them.
       const std::uint64_t count = (end - refresh_start - kScreenHeight) / kScanLines + 1;
-      DrawRows(0, kScreenHeight - 1, pixels, bk_colour);
+      DrawRows(0, kScreenHeight - 1, pixels, row_versions, bk_colour);
       HandOn(refresh, count, sink);
       next_slot_ = std::min(end, refresh_start + count * kScanLines);
       continue;
     }
     const std::uint64_t stop = std::min(end, refresh_start + kScreenHeight);
     const int last = static_cast<int>(stop - refresh_start) - 1;
-    DrawRows(row, last, pixels, bk_colour);
+    DrawRows(row, last, pixels, row_versions, bk_colour);
     next_slot_ = stop;
     if (last == kScreenHeight - 1) HandOn(refresh, 1, sink);
   }
 }
 
-void ScanComposer::Finish(const std::uint8_t* pixels, int bk_colour, RefreshSink& sink) {
+void ScanComposer::Finish(const std::uint8_t* pixels, const std::uint64_t* row_versions,
+                          int bk_colour, RefreshSink& sink) {
   const auto row = static_cast<int>(next_slot_ % kScanLines);
   if (row == 0 || row >= kScreenHeight) return;  // no refresh under way
-  DrawRows(row, kScreenHeight - 1, pixels, bk_colour);
+  DrawRows(row, kScreenHeight - 1, pixels, row_versions, bk_colour);
   HandOn(next_slot_ / kScanLines, 1, sink);
   next_slot_ = (next_slot_ / kScanLines) * kScanLines + kScreenHeight;
 }

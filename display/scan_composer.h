@@ -36,40 +36,57 @@ void DisplayedRow(const std::uint8_t* row, int bk_colour, std::uint8_t* out);
 // The colours of displayed indices: PaletteColor of each, with no background substitution.
 ScreenPalette DisplayedIndexPalette();
 
+// A composed refresh: kScreenPixels displayed indices, and for each row what it was drawn from
+// (the framebuffer row's version and the background colour), kNotDrawn where that is not known.
+struct ComposedScreen {
+  static constexpr std::uint64_t kNotDrawn = ~std::uint64_t{0};
+  ComposedScreen() : pixels(kScreenPixels), rows(kScreenHeight, kNotDrawn) {}
+  bool Whole() const { return pixels.size() == kScreenPixels && rows.size() == kScreenHeight; }
+  std::vector<std::uint8_t> pixels;
+  std::vector<std::uint64_t> rows;
+};
+
+// What row y shows, drawn from a framebuffer row of that version on that background colour.
+constexpr std::uint64_t RowKey(std::uint64_t version, int bk_colour) {
+  return version * 16 + static_cast<std::uint64_t>(bk_colour & 0x0F);
+}
+
 // Receives finished refreshes.
 class RefreshSink {
  public:
   virtual ~RefreshSink() = default;
-  // Refreshes first .. first + count - 1 all show picture (kScreenPixels displayed indices). A
-  // sink that keeps the picture may take the vector itself and leave one of the same size in its
-  // place, whatever it holds: the composer draws every row of a refresh before handing it on.
-  virtual void OnRefreshes(std::uint64_t first, std::uint64_t count,
-                           std::vector<std::uint8_t>& picture) = 0;
+  // Refreshes first .. first + count - 1 all show picture. A sink that keeps the picture may take
+  // it and leave another in its place, whose rows say truly what its pixels hold (kNotDrawn for
+  // any): the composer draws every row of a refresh whose key differs before handing it on.
+  virtual void OnRefreshes(std::uint64_t first, std::uint64_t count, ComposedScreen& picture) = 0;
 };
 
 class ScanComposer {
  public:
-  ScanComposer() : picture_(kScreenPixels) {}
+  ScanComposer() = default;
 
-  // The screen (kScreenPixels framebuffer indices and the background colour) stands for show
-  // time [begin_ms, end_ms). Spans come in order; every refresh finished by end_ms goes to sink.
-  // Copies one screen row per row drawn, at most one full screen per refresh; a span that
-  // covers whole refreshes composes their picture once and hands them on as one run.
-  void Span(std::uint64_t begin_ms, std::uint64_t end_ms, const std::uint8_t* pixels, int bk_colour,
-            RefreshSink& sink);
+  // The screen (kScreenPixels framebuffer indices, the rows' versions as FrameRowVersions gives
+  // them, and the background colour) stands for show time [begin_ms, end_ms). Spans come in
+  // order; every refresh finished by end_ms goes to sink. Copies one screen row per row drawn
+  // whose key differs from what the picture's row holds, at most one full screen per refresh; a
+  // span that covers whole refreshes composes their picture once and hands them on as one run.
+  void Span(std::uint64_t begin_ms, std::uint64_t end_ms, const std::uint8_t* pixels,
+            const std::uint64_t* row_versions, int bk_colour, RefreshSink& sink);
   // The show has ended: the refresh under way is drawn to its end from the screen as it stands
   // and handed on.
-  void Finish(const std::uint8_t* pixels, int bk_colour, RefreshSink& sink);
+  void Finish(const std::uint8_t* pixels, const std::uint64_t* row_versions, int bk_colour,
+              RefreshSink& sink);
 
   // The refresh being drawn next.
   std::uint64_t next_refresh() const { return next_slot_ / kScanLines; }
 
  private:
-  void DrawRows(int first, int last, const std::uint8_t* pixels, int bk_colour);
+  void DrawRows(int first, int last, const std::uint8_t* pixels, const std::uint64_t* row_versions,
+                int bk_colour);
   void HandOn(std::uint64_t first, std::uint64_t count, RefreshSink& sink);
 
   std::uint64_t next_slot_ = 0;  // the first scan slot not yet drawn
-  std::vector<std::uint8_t> picture_;
+  ComposedScreen picture_;
 };
 
 }  // namespace tarvel

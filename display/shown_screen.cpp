@@ -7,27 +7,27 @@ namespace tarvel {
 
 void ShownScreen::Span(std::uint64_t begin_ms, std::uint64_t end_ms) {
   if (rule_ == DisplayRule::kScan)
-    composer_.Span(begin_ms, end_ms, FramePixels(), GetBkColor(), *this);
+    composer_.Span(begin_ms, end_ms, FramePixels(), FrameRowVersions(), GetBkColor(), *this);
 }
 
 void ShownScreen::OnRefreshes(std::uint64_t first, std::uint64_t /*count*/,
-                              std::vector<std::uint8_t>& picture) {
+                              ComposedScreen& picture) {
   // A screen that falls behind (a burst of Delays that ended before the display refresh, or a
   // run far faster than real time) never shows the refreshes it overtook: keep the newest few.
   while (refreshes_.size() >= kKeptRefreshes) {
-    spare_.push_back(std::move(refreshes_.front().pixels));
+    spare_.push_back(std::move(refreshes_.front().screen));
     refreshes_.pop_front();
   }
   // The composed picture is kept as it is; the composer gets a spare in its place (60 copies of a
-  // whole screen a second saved).
-  std::vector<std::uint8_t> pixels;
+  // whole screen a second saved), the most recently shown one, whose rows the composer redraws
+  // only where they differ.
+  ComposedScreen screen;
   if (!spare_.empty()) {
-    pixels = std::move(spare_.back());
+    screen = std::move(spare_.back());
     spare_.pop_back();
   }
-  pixels.resize(kScreenPixels);
-  pixels.swap(picture);
-  refreshes_.push_back(Refresh{first, ++serial_, std::move(pixels)});
+  std::swap(screen, picture);
+  refreshes_.push_back(Refresh{first, ++serial_, std::move(screen)});
 }
 
 ShownPicture ShownScreen::At(std::uint64_t t_us) {
@@ -43,11 +43,11 @@ ShownPicture ShownScreen::At(std::uint64_t t_us) {
       ++serial_;
     }
     settled_ = true;
-    return ShownPicture{frame_.data(), serial_};
+    return ShownPicture{frame_.data(), serial_, nullptr};
   }
   // A run of refreshes shows one picture, so a run counts as shown once its first is finished.
   while (refreshes_.size() >= 2 && RefreshFinishedBy(refreshes_[1].first, t_us)) {
-    spare_.push_back(std::move(refreshes_.front().pixels));
+    spare_.push_back(std::move(refreshes_.front().screen));
     refreshes_.pop_front();
   }
   // Span composes every refresh the span finishes at once, so the last one held is the last
@@ -55,7 +55,8 @@ ShownPicture ShownScreen::At(std::uint64_t t_us) {
   const bool shown = !refreshes_.empty() && RefreshFinishedBy(refreshes_.front().first, t_us);
   settled_ = refreshes_.empty() || (shown && refreshes_.size() == 1);
   if (!shown) return {};
-  return ShownPicture{refreshes_.front().pixels.data(), refreshes_.front().serial};
+  const ComposedScreen& front = refreshes_.front().screen;
+  return ShownPicture{front.pixels.data(), refreshes_.front().serial, front.rows.data()};
 }
 
 }  // namespace tarvel

@@ -16,6 +16,9 @@ namespace tarvel {
 struct ShownPicture {
   const std::uint8_t* pixels = nullptr;  // kScreenPixels displayed indices; null: nothing yet
   std::uint64_t serial = 0;
+  // Per row, what it was drawn from (RowKey): a row whose key is one seen before holds the pixels
+  // it held then. Null: not known (the frame rule).
+  const std::uint64_t* rows = nullptr;
 };
 
 // True once the beam has drawn the last visible row of refresh r by show time t_us.
@@ -40,13 +43,12 @@ class ShownScreen final : private RefreshSink {
   std::size_t refreshes_held() const { return refreshes_.size(); }
 
  private:
-  void OnRefreshes(std::uint64_t first, std::uint64_t count,
-                   std::vector<std::uint8_t>& picture) override;
+  void OnRefreshes(std::uint64_t first, std::uint64_t count, ComposedScreen& picture) override;
 
   struct Refresh {
     std::uint64_t first;
     std::uint64_t serial;
-    std::vector<std::uint8_t> pixels;
+    ComposedScreen screen;
   };
   // More than any display refresh can be behind: at 60 Hz, a quarter of a second.
   static constexpr std::size_t kKeptRefreshes = 16;
@@ -59,7 +61,7 @@ class ShownScreen final : private RefreshSink {
   // Scan rule: finished refreshes not yet overtaken, oldest first, and buffers to reuse.
   ScanComposer composer_;
   std::deque<Refresh> refreshes_;
-  std::vector<std::vector<std::uint8_t>> spare_;
+  std::vector<ComposedScreen> spare_;
 };
 
 }  // namespace tarvel

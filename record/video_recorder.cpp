@@ -48,7 +48,7 @@ void VideoRecorder::OnScreenSpan(std::uint64_t begin_ms, std::uint64_t end_ms, s
     FrameRuleSpan(begin_ms, end_ms);
   } else if (encoder_) {
     span_end_ms_ = end_ms;
-    composer_.Span(begin_ms, end_ms, FramePixels(), GetBkColor(), *this);
+    composer_.Span(begin_ms, end_ms, FramePixels(), FrameRowVersions(), GetBkColor(), *this);
   }
   // Nothing changes the music before the next exec, which comes after this span.
   SoundUntil(end_ms);
@@ -78,14 +78,13 @@ void VideoRecorder::WriteFrames(std::uint64_t count) {
   frames_written_ += count;
 }
 
-void VideoRecorder::OnRefreshes(std::uint64_t first, std::uint64_t count,
-                                std::vector<std::uint8_t>& picture) {
+void VideoRecorder::OnRefreshes(std::uint64_t first, std::uint64_t count, ComposedScreen& picture) {
   // The frames still owed to the refresh before: every one of them comes before this refresh.
   WriteFrames(std::exchange(frames_owed_, 0));
   const std::uint64_t from = std::max(FirstFrameOfRefresh(first), frames_written_);
   const std::uint64_t to = FirstFrameOfRefresh(first + count);
   if (to <= from || !encoder_) return;  // below 60 fps some refreshes show in no frame
-  if (!ConvertPicture(picture.data(), DisplayedIndexPalette())) return;
+  if (!ConvertPicture(picture.pixels.data(), DisplayedIndexPalette())) return;
   // A frame at or after the end of the span waits: the show may end before its time comes.
   const std::uint64_t now = std::clamp(FirstFrameAt(span_end_ms_, fps_), from, to);
   WriteFrames(now - from);
@@ -98,7 +97,7 @@ void VideoRecorder::OnFinish() {
   if (!encoder_->begun()) Begin();  // a run that ended before its first frame
   if (rule_ == DisplayRule::kScan && encoder_) {
     // The refresh under way is drawn out from the last screen; frames end where the show did.
-    composer_.Finish(FramePixels(), GetBkColor(), *this);
+    composer_.Finish(FramePixels(), FrameRowVersions(), GetBkColor(), *this);
     const std::uint64_t last = FirstFrameAt(span_end_ms_, fps_);
     WriteFrames(std::min(frames_owed_, last > frames_written_ ? last - frames_written_ : 0));
     frames_owed_ = 0;

@@ -43,8 +43,7 @@ class VideoRecorder : public RunObserver, private RefreshSink {
   void FrameRuleSpan(std::uint64_t begin_ms, std::uint64_t end_ms);
   // The scan rule: frame k shows refresh k * 60 / fps (rounded down), the one the beam draws
   // during the period that holds k / fps.
-  void OnRefreshes(std::uint64_t first, std::uint64_t count,
-                   std::vector<std::uint8_t>& picture) override;
+  void OnRefreshes(std::uint64_t first, std::uint64_t count, ComposedScreen& picture) override;
   std::uint64_t FirstFrameOfRefresh(std::uint64_t refresh) const;
   // Writes up to count more frames of the picture last converted.
   void WriteFrames(std::uint64_t count);

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace tarvel {
@@ -37,6 +39,19 @@ const std::vector<std::uint8_t>& Pixels(int tag) {
   return it->second;
 }
 
+// The rows' versions of a screen: the same for the same tag, another for every other.
+const std::vector<std::uint64_t>& Versions(int tag) {
+  static std::map<int, std::vector<std::uint64_t>> made;
+  auto it = made.find(tag);
+  if (it == made.end()) {
+    std::vector<std::uint64_t> v(kScreenHeight);
+    for (int y = 0; y < kScreenHeight; ++y)
+      v[static_cast<std::size_t>(y)] = static_cast<std::uint64_t>(tag) * 1000 + 7;
+    it = made.emplace(tag, std::move(v)).first;
+  }
+  return it->second;
+}
+
 // The displayed row that the rule predicts for refresh k, row y.
 std::vector<std::uint8_t> ExpectedRow(const std::vector<Screen>& screens, std::uint64_t k, int y) {
   const std::uint64_t slot = k * 525 + static_cast<std::uint64_t>(y);
@@ -58,42 +73,52 @@ std::vector<std::uint8_t> ExpectedRow(const std::vector<Screen>& screens, std::u
   return row;
 }
 
+// Takes each picture and leaves another in its place, as a sink may: either stale bytes that say
+// nothing of what they hold, so that every row must be drawn again, or (recycling, as the live
+// screen does) the picture of the run before, whose rows are redrawn only where they differ.
 struct Collected : RefreshSink {
   struct Run {
     std::uint64_t first;
     std::uint64_t count;
     std::vector<std::uint8_t> picture;
   };
-  // Takes the picture and leaves one of stale bytes in its place, as a sink may: every picture the
-  // composer hands on must be drawn whole within its refresh.
-  void OnRefreshes(std::uint64_t first, std::uint64_t count,
-                   std::vector<std::uint8_t>& p) override {
-    runs.push_back(Run{first, count, {}});
-    runs.back().picture.swap(p);
-    p.assign(kScreenPixels, 0xEE);
+  explicit Collected(bool give_back_previous) : recycle(give_back_previous) {}
+  void OnRefreshes(std::uint64_t first, std::uint64_t count, ComposedScreen& p) override {
+    runs.push_back(Run{first, count, p.pixels});
+    ComposedScreen given;
+    std::fill(given.pixels.begin(), given.pixels.end(), std::uint8_t{0xEE});
+    if (recycle && previous) given = *previous;
+    previous = p;
+    p = given;
   }
+  bool recycle;
+  std::optional<ComposedScreen> previous;
   std::vector<Run> runs;
 };
 
-Collected Compose(const std::vector<Screen>& screens, bool finish) {
+Collected Compose(const std::vector<Screen>& screens, bool finish, bool recycle = false) {
   ScanComposer composer;
-  Collected sink;
+  Collected sink(recycle);
   for (const Screen& s : screens) {
-    const std::vector<std::uint8_t>& p = Pixels(s.tag);
-    composer.Span(s.begin_ms, s.end_ms, p.data(), s.bk, sink);
+    composer.Span(s.begin_ms, s.end_ms, Pixels(s.tag).data(), Versions(s.tag).data(), s.bk, sink);
   }
-  if (finish) composer.Finish(Pixels(screens.back().tag).data(), screens.back().bk, sink);
+  if (finish) {
+    const Screen& last = screens.back();
+    composer.Finish(Pixels(last.tag).data(), Versions(last.tag).data(), last.bk, sink);
+  }
   return sink;
 }
 
-std::vector<Screen> FromDelays(const std::vector<std::uint64_t>& delays) {
+// One screen for each delay; with `repeat`, that many delays in a row show the same screen, as
+// the show's delays do when nothing is drawn between them.
+std::vector<Screen> FromDelays(const std::vector<std::uint64_t>& delays, int repeat = 1) {
   std::vector<Screen> screens;
   std::uint64_t t = 0;
-  int tag = 0;
+  int i = 0;
   for (std::uint64_t d : delays) {
+    const int tag = i++ / repeat;
     screens.push_back(Screen{t, t + d, tag, (tag * 7) % 16});
     t += d;
-    ++tag;
   }
   return screens;
 }
@@ -123,18 +148,33 @@ TEST(ScanComposerTest, RowsShowTheScreenThatStandsWhenTheBeamPassesThem) {
   const struct {
     const char* what;
     std::vector<std::uint64_t> delays;
+    int repeat;               // delays in a row that show one screen
     std::uint64_t refreshes;  // finished by the end of the last delay
   } cases[] = {
       // A flash: three states of 10 ms, each a band across part of a refresh.
-      {"flash", {500, 10, 10, 10, 500}, 61},
-      {"flash on a refresh boundary", {50, 10, 10, 10, 40}, 7},
-      {"single milliseconds", std::vector<std::uint64_t>(200, 1), 12},
-      {"uneven", {3, 17, 1, 1, 33, 16, 17, 250, 2, 5, 8}, 21},
+      {"flash", {500, 10, 10, 10, 500}, 1, 61},
+      {"flash on a refresh boundary", {50, 10, 10, 10, 40}, 1, 7},
+      {"single milliseconds", std::vector<std::uint64_t>(200, 1), 1, 12},
+      {"single milliseconds, a screen for seven", std::vector<std::uint64_t>(200, 1), 7, 12},
+      {"a screen for forty milliseconds", std::vector<std::uint64_t>(400, 1), 40, 24},
+      {"uneven", {3, 17, 1, 1, 33, 16, 17, 250, 2, 5, 8}, 1, 21},
+      {"uneven, in pairs", {3, 17, 1, 1, 33, 16, 17, 250, 2, 5, 8}, 2, 21},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<Screen> screens = FromDelays(c.delays);
-    ExpectFollowsTheRule(screens, Compose(screens, false), c.refreshes);
+    const std::vector<Screen> screens = FromDelays(c.delays, c.repeat);
+    for (bool recycle : {false, true}) {
+      SCOPED_TRACE(recycle ? "given back the picture before" : "given back stale bytes");
+      ExpectFollowsTheRule(screens, Compose(screens, false, recycle), c.refreshes);
+    }
+  }
+  // A flash of the background colour alone: nothing is written, so no row's version changes.
+  const std::vector<Screen> flash = {
+      {0, 500, 3, 1}, {500, 510, 3, 4}, {510, 520, 3, 9}, {520, 1000, 3, 1}};
+  for (bool recycle : {false, true}) {
+    SCOPED_TRACE(recycle ? "background flash, given back the picture before"
+                         : "background flash, given back stale bytes");
+    ExpectFollowsTheRule(flash, Compose(flash, false, recycle), 60);
   }
 }
 
