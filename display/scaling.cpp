@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "display/scan_composer.h"
 #include "platform/graphics/graphics.h"
 
 namespace tarvel {
@@ -38,12 +39,17 @@ int CeilDiv(int a, int b) {
 
 }  // namespace
 
-PixelRect ChangedBox(const std::uint8_t* now, const std::uint8_t* before) {
+PixelRect ChangedBox(const std::uint8_t* now, const std::uint8_t* before,
+                     const std::uint64_t* rows_now, const std::uint64_t* rows_before) {
+  const bool keyed = rows_now != nullptr && rows_before != nullptr;
   int top = -1;
   int bottom = -1;
   int left = kScreenWidth;  // box columns [left, right]
   int right = -1;
   for (int y = 0; y < kScreenHeight; ++y) {
+    const auto r = static_cast<std::size_t>(y);
+    if (keyed && rows_now[r] == rows_before[r] && rows_now[r] != ComposedScreen::kNotDrawn)
+      continue;
     const std::size_t row = std::size_t{static_cast<unsigned>(y)} * kScreenWidth;
     const std::uint8_t* a = now + row;
     const std::uint8_t* b = before + row;

@@ -21,8 +21,12 @@ struct PixelRect {
 // 32-bit window pixels for the 16 colour indices.
 using WindowPalette = std::array<std::uint32_t, 16>;
 
-// The bounding box of the pixels that differ between two screens of indices.
-PixelRect ChangedBox(const std::uint8_t* now, const std::uint8_t* before);
+// The bounding box of the pixels that differ between two screens of indices. With the rows' keys
+// of both (RowKey, as composed pictures carry them), a row whose keys are the same holds the same
+// pixels and is not compared.
+PixelRect ChangedBox(const std::uint8_t* now, const std::uint8_t* before,
+                     const std::uint64_t* rows_now = nullptr,
+                     const std::uint64_t* rows_before = nullptr);
 
 // The target pixels that show the screen rectangle source when the screen is at place.
 PixelRect TargetRectOf(const PixelRect& place, const PixelRect& source);

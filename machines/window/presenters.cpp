@@ -176,7 +176,9 @@ bool Presenter::NeedsPresent(const ShownPicture& picture) const {
 
 Presenter::Shown Presenter::Present(const ShownPicture& picture, Fit fit) {
   shown_serial_ = picture.serial;
+  presented_rows_ = picture.rows;
   const Shown shown = Paint(picture.pixels, fit);
+  presented_rows_ = nullptr;
   repaint_ = shown == Shown::kFailed;
   return shown;
 }
@@ -194,12 +196,19 @@ WindowPalette Presenter::PaletteFor(const SDL_PixelFormat* format) {
 }
 
 PixelRect Presenter::TakeChanges(const std::uint8_t* picture, bool everything) {
-  PixelRect box = everything ? PixelRect{0, 0, kScreenWidth, kScreenHeight}
-                             : ChangedBox(picture, shown_pixels_.data());
+  PixelRect box =
+      everything ? PixelRect{0, 0, kScreenWidth, kScreenHeight}
+                 : ChangedBox(picture, shown_pixels_.data(), presented_rows_, shown_rows_.data());
   if (!box.Empty()) {
     const std::size_t begin = std::size_t{static_cast<unsigned>(box.y)} * kScreenWidth;
     const std::size_t end = std::size_t{static_cast<unsigned>(box.y + box.h)} * kScreenWidth;
     std::memcpy(shown_pixels_.data() + begin, picture + begin, end - begin);
+  }
+  // Every row shown now holds what the picture's row holds.
+  if (presented_rows_ != nullptr) {
+    std::copy_n(presented_rows_, kScreenHeight, shown_rows_.begin());
+  } else {
+    std::fill(shown_rows_.begin(), shown_rows_.end(), ComposedScreen::kNotDrawn);
   }
   shown_any_ = true;
   return box;

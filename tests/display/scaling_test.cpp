@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/placement.h"
+#include "display/scan_composer.h"
 #include "platform/graphics/graphics.h"
 
 namespace tarvel {
@@ -65,6 +66,28 @@ TEST(ChangedBox, IsTheBoundingBoxOfTheChangedPixels) {
     }
     ASSERT_EQ(ChangedBox(now.data(), before.data()), ReferenceBox(now, before)) << round;
   }
+}
+
+TEST(ChangedBox, SkipsTheRowsWhoseKeysAreTheSame) {
+  const Screen before(kScreenPixels, 3);
+  Screen now = before;
+  now[At(10, 100)] = 9;
+  now[At(600, 300)] = 9;
+  now[At(50, 400)] = 9;
+  std::vector<std::uint64_t> rows_before(kScreenHeight, 77);
+  std::vector<std::uint64_t> rows_now = rows_before;
+  // Rows 100 and 300 were drawn again from something else; row 400 says it holds what it held
+  // (a key never lies, so its change is not looked for).
+  rows_now[100] = 78;
+  rows_now[300] = 79;
+  EXPECT_EQ(ChangedBox(now.data(), before.data(), rows_now.data(), rows_before.data()),
+            (PixelRect{10, 100, 591, 201}));
+  // A row not known on either side is always compared.
+  rows_before[400] = ComposedScreen::kNotDrawn;
+  rows_now[400] = ComposedScreen::kNotDrawn;
+  EXPECT_EQ(ChangedBox(now.data(), before.data(), rows_now.data(), rows_before.data()),
+            ReferenceBox(now, before));
+  EXPECT_EQ(ChangedBox(now.data(), before.data()), ReferenceBox(now, before));
 }
 
 // The window at its own size: whole factors, or the 4:3 rectangle below 1x.
