@@ -1,5 +1,5 @@
 // Screen hashing, reusing the last hash while the screen has not changed, and the work on the
-// rows above the first one written since the last hash.
+// rows above the first one written since the last hash (the rows' versions tell which).
 #include "record/frame_hash.h"
 
 #define XXH_STATIC_LINKING_ONLY  // states kept as values: nothing allocated per frame
@@ -11,7 +11,9 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/graphics/graphics.h"
 
@@ -32,7 +34,14 @@ struct BandStates {
   }
   // before[b]: the state after the rows above band b; before[kBands]: after every row.
   XXH3_state_t before[kBands + 1];
-  int valid = 0;  // before[0] .. before[valid] hold for the screen as it is
+  int valid = 0;  // before[0] .. before[valid] hold for the rows as they were hashed
+  std::array<std::uint64_t, kScreenHeight> hashed = NoneHashed();  // the rows' versions then
+
+  static std::array<std::uint64_t, kScreenHeight> NoneHashed() {
+    std::array<std::uint64_t, kScreenHeight> a{};
+    a.fill(~std::uint64_t{0});
+    return a;
+  }
 };
 
 }  // namespace
@@ -41,10 +50,17 @@ std::uint64_t ScreenHash() {
   static std::uint64_t cached_generation = ~std::uint64_t{0};
   static std::uint64_t cached_hash = 0;
   static BandStates bands;
-  const int first_written = TakeFirstWrittenRow();
-  bands.valid = std::min(bands.valid, first_written / kBandRows);
   const std::uint64_t generation = FrameGeneration();
   if (generation == cached_generation) return cached_hash;
+  // The first band with a row written since the last hash: the bands above it hash as they did.
+  const std::uint64_t* versions = FrameRowVersions();
+  int written = 0;
+  while (written < bands.valid &&
+         std::memcmp(versions + written * kBandRows, bands.hashed.data() + written * kBandRows,
+                     kBandRows * sizeof(std::uint64_t)) == 0)
+    ++written;
+  bands.valid = written;
+  std::copy_n(versions, kScreenHeight, bands.hashed.begin());
   const std::uint8_t* pixels = FramePixels();
   XXH3_state_t state;
   XXH3_copyState(&state, &bands.before[bands.valid]);

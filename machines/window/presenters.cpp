@@ -20,7 +20,7 @@ class RendererPresenter final : public Presenter {
   }
 
  private:
-  Shown Paint(const std::uint8_t* picture, Fit fit) override;
+  Shown Paint(const ShownPicture& picture, Fit fit) override;
   // The filtered picture: the changed part scaled into scaled_pixels_ and the texture.
   bool UpdateScaled(const std::uint8_t* picture, const Placement& place, const PixelRect& box,
                     bool everything);
@@ -44,8 +44,8 @@ class SurfacePresenter final : public Presenter {
   }
 
  private:
-  Shown Paint(const std::uint8_t* picture, Fit fit) override;
-  Shown PaintSurface(const std::uint8_t* picture, Fit fit);
+  Shown Paint(const ShownPicture& picture, Fit fit) override;
+  Shown PaintSurface(const ShownPicture& picture, Fit fit);
 
   // The window surface painted last; another one, or another size, means everything is painted
   // again.
@@ -88,7 +88,7 @@ bool RendererPresenter::UpdateScaled(const std::uint8_t* picture, const Placemen
   return true;
 }
 
-Presenter::Shown RendererPresenter::Paint(const std::uint8_t* picture, Fit fit) {
+Presenter::Shown RendererPresenter::Paint(const ShownPicture& picture, Fit fit) {
   int out_w = 0;
   int out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
@@ -101,10 +101,10 @@ Presenter::Shown RendererPresenter::Paint(const std::uint8_t* picture, Fit fit) 
   const bool filtered = place.filter != Filter::kNearest;
   if (!box.Empty()) {
     if (filtered) {
-      if (!UpdateScaled(picture, place, box, everything)) return Shown::kFailed;
+      if (!UpdateScaled(picture.pixels, place, box, everything)) return Shown::kFailed;
     } else {
       const PixelRect whole{0, 0, kScreenWidth, kScreenHeight};
-      PaintScreenRect(picture, PaletteFor(nullptr), whole, box,
+      PaintScreenRect(picture.pixels, PaletteFor(nullptr), whole, box,
                       reinterpret_cast<std::uint8_t*>(argb_.data()), kArgbPitch);
       const SDL_Rect rect{box.x, box.y, box.w, box.h};
       SDL_UpdateTexture(texture_, &rect,
@@ -121,7 +121,7 @@ Presenter::Shown RendererPresenter::Paint(const std::uint8_t* picture, Fit fit) 
   return Shown::kPicture;
 }
 
-Presenter::Shown SurfacePresenter::Paint(const std::uint8_t* picture, Fit fit) {
+Presenter::Shown SurfacePresenter::Paint(const ShownPicture& picture, Fit fit) {
   const Shown shown = PaintSurface(picture, fit);
   // No surface to paint (resized behind our back, or the window system refused): the next one
   // is painted whole.
@@ -129,7 +129,7 @@ Presenter::Shown SurfacePresenter::Paint(const std::uint8_t* picture, Fit fit) {
   return shown;
 }
 
-Presenter::Shown SurfacePresenter::PaintSurface(const std::uint8_t* picture, Fit fit) {
+Presenter::Shown SurfacePresenter::PaintSurface(const ShownPicture& picture, Fit fit) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return Shown::kFailed;
   const Placement place = PlacePicture(surface->w, surface->h, fit);
@@ -145,12 +145,13 @@ Presenter::Shown SurfacePresenter::PaintSurface(const std::uint8_t* picture, Fit
   if (everything) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   PixelRect t;
   if (place.filter == Filter::kNearest) {
-    PaintScreenRect(picture, PaletteFor(surface->format), place.rect, box, pixels, surface->pitch);
+    PaintScreenRect(picture.pixels, PaletteFor(surface->format), place.rect, box, pixels,
+                    surface->pitch);
     t = TargetRectOf(place.rect, box);
   } else {
     scaler_.Configure(place);
     const SDL_PixelFormat* f = surface->format;
-    scaler_.Paint(picture, DisplayedIndexPalette(), box, pixels, surface->pitch,
+    scaler_.Paint(picture.pixels, DisplayedIndexPalette(), box, pixels, surface->pitch,
                   PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask});
     t = scaler_.TargetRectOf(box);
   }
@@ -176,9 +177,7 @@ bool Presenter::NeedsPresent(const ShownPicture& picture) const {
 
 Presenter::Shown Presenter::Present(const ShownPicture& picture, Fit fit) {
   shown_serial_ = picture.serial;
-  presented_rows_ = picture.rows;
-  const Shown shown = Paint(picture.pixels, fit);
-  presented_rows_ = nullptr;
+  const Shown shown = Paint(picture, fit);
   repaint_ = shown == Shown::kFailed;
   return shown;
 }
@@ -195,18 +194,19 @@ WindowPalette Presenter::PaletteFor(const SDL_PixelFormat* format) {
   return palette;
 }
 
-PixelRect Presenter::TakeChanges(const std::uint8_t* picture, bool everything) {
-  PixelRect box =
-      everything ? PixelRect{0, 0, kScreenWidth, kScreenHeight}
-                 : ChangedBox(picture, shown_pixels_.data(), presented_rows_, shown_rows_.data());
+PixelRect Presenter::TakeChanges(const ShownPicture& picture, bool everything) {
+  const std::uint8_t* pixels = picture.pixels;
+  PixelRect box = everything
+                      ? PixelRect{0, 0, kScreenWidth, kScreenHeight}
+                      : ChangedBox(pixels, shown_pixels_.data(), picture.rows, shown_rows_.data());
   if (!box.Empty()) {
     const std::size_t begin = std::size_t{static_cast<unsigned>(box.y)} * kScreenWidth;
     const std::size_t end = std::size_t{static_cast<unsigned>(box.y + box.h)} * kScreenWidth;
-    std::memcpy(shown_pixels_.data() + begin, picture + begin, end - begin);
+    std::memcpy(shown_pixels_.data() + begin, pixels + begin, end - begin);
   }
   // Every row shown now holds what the picture's row holds.
-  if (presented_rows_ != nullptr) {
-    std::copy_n(presented_rows_, kScreenHeight, shown_rows_.begin());
+  if (picture.rows != nullptr) {
+    std::copy_n(picture.rows, kScreenHeight, shown_rows_.begin());
   } else {
     std::fill(shown_rows_.begin(), shown_rows_.end(), ComposedScreen::kNotDrawn);
   }

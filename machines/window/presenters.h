@@ -56,14 +56,14 @@ class Presenter {
   }
 
  protected:
-  virtual Shown Paint(const std::uint8_t* picture, Fit fit) = 0;
+  virtual Shown Paint(const ShownPicture& picture, Fit fit) = 0;
 
   // The colours of displayed indices as pixels of format (ARGB8888 when null).
   static WindowPalette PaletteFor(const SDL_PixelFormat* format);
   // The screen rectangle that differs from what the window shows (all of it when everything is
-  // to be painted); picture counts as shown from now on. Rows whose keys (of the picture being
-  // presented) are those of the rows shown are not compared.
-  PixelRect TakeChanges(const std::uint8_t* picture, bool everything);
+  // to be painted); picture counts as shown from now on. Rows whose keys are those of the rows
+  // shown are not compared.
+  PixelRect TakeChanges(const ShownPicture& picture, bool everything);
 
   SDL_Window* const window_;
   bool repaint_ = true;  // all of the window is to be painted again
@@ -74,10 +74,9 @@ class Presenter {
  private:
   std::uint64_t shown_serial_ = 0;
   std::vector<std::uint8_t> shown_pixels_ = std::vector<std::uint8_t>(kScreenPixels);
-  // The keys of the rows shown (kNotDrawn: not known), and those of the picture being presented.
+  // The keys of the rows shown (kNotDrawn: not known).
   std::vector<std::uint64_t> shown_rows_ =
       std::vector<std::uint64_t>(kScreenHeight, ComposedScreen::kNotDrawn);
-  const std::uint64_t* presented_rows_ = nullptr;
 };
 
 // The renderer presenter for a display with a renderer, the surface presenter otherwise.

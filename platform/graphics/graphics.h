@@ -112,10 +112,6 @@ void PutImage(int x, int y, const void* buffer, int op);
 const std::uint8_t* FramePixels();
 // Bumped by every change to a pixel or to the background colour; lets recorders reuse work.
 std::uint64_t FrameGeneration();
-// The first row written since the last call (kScreenHeight: none since), for a reader that keeps
-// work per row and redoes only the rows from there down: the trace's screen hash is that reader,
-// and there can be only one.
-int TakeFirstWrittenRow();
 // Per row of the screen (kScreenHeight of them), a value that changes whenever the row is written:
 // a row whose value is the one seen before holds the pixels it held then.
 const std::uint64_t* FrameRowVersions();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "platform/graphics/graphics.h"
 
@@ -18,8 +19,6 @@ struct GraphState {
   int result = grOk;
   std::array<std::uint8_t, kScreenPixels> pixels{};
   std::uint64_t generation = 0;
-  // The first row written since TakeFirstWrittenRow last looked; kScreenHeight: none.
-  int first_written_row = 0;
   // Per row, the number of the last write to it: a row whose version is the same holds the same
   // pixels. Writes are numbered from write_count, which never goes back.
   std::array<std::uint64_t, kScreenHeight> row_version{};
@@ -41,18 +40,6 @@ GraphState& State();
 // Ends the program through the failure handler when graphics is closed.
 void RequireOpen();
 
-// Sets one pixel if it lies on the screen. Does not bump the generation: the primitive that plots
-// bumps it once per call.
-inline void Plot(int x, int y, std::uint8_t colour) {
-  if (static_cast<unsigned>(x) < static_cast<unsigned>(kScreenWidth) &&
-      static_cast<unsigned>(y) < static_cast<unsigned>(kScreenHeight)) {
-    GraphState& s = State();
-    s.pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = colour;
-    if (y < s.first_written_row) s.first_written_row = y;
-    s.row_version[static_cast<std::size_t>(y)] = ++s.write_count;
-  }
-}
-
 // Notes that the screen rows from y0 to y1 (either order, clipped to the screen) are written, or
 // may be: every drawing marks at least the rows it writes.
 inline void MarkRows(std::int64_t y0, std::int64_t y1) {
@@ -61,7 +48,6 @@ inline void MarkRows(std::int64_t y0, std::int64_t y1) {
   const int first = y0 < 0 ? 0 : static_cast<int>(y0);
   const int last = y1 >= kScreenHeight ? kScreenHeight - 1 : static_cast<int>(y1);
   if (first > last) return;
-  if (first < s.first_written_row) s.first_written_row = first;
   const std::uint64_t version = ++s.write_count;
   for (int y = first; y <= last; ++y) s.row_version[static_cast<std::size_t>(y)] = version;
 }
@@ -85,19 +71,29 @@ inline bool OnScreen(std::int64_t x, std::int64_t y) {
   return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
 }
 
-// Plot for the 64-bit coordinates of the primitives.
+// Sets one pixel if it lies on the screen. Does not bump the generation: the primitive that plots
+// bumps it once per call.
 inline void PlotChecked(std::int64_t x, std::int64_t y, std::uint8_t colour) {
   if (OnScreen(x, y)) {
-    State().pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] =
-        colour;
-    MarkRows(y, y);
+    GraphState& s = State();
+    s.pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = colour;
+    s.row_version[static_cast<std::size_t>(y)] = ++s.write_count;
   }
+}
+
+inline void Plot(int x, int y, std::uint8_t colour) {
+  PlotChecked(x, y, colour);
 }
 
 // One 1-pixel line from (x1, y1) to (x2, y2), both ends included, clipped at the screen, the
 // 16-bit pattern running from the first pixel, most significant bit first.
 void PatternLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                  std::uint16_t pattern, std::uint8_t colour);
+
+// The pixels of the whole 1-pixel line from (x1, y1) to (x2, y2), as PatternLine walks it, not
+// clipped: appended to out as (y, x).
+void LinePixels(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                std::vector<std::pair<int, int>>& out);
 
 // A solid 1-pixel line, both end points included, clipped at the screen. The pixel set depends
 // only on the end points, so drawing it again in another colour covers it exactly.

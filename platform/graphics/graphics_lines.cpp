@@ -24,6 +24,23 @@ std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
   return a >= 0 ? (a + b - 1) / b : -((-a) / b);
 }
 
+// The Bresenham walk from (x1, y1) to (x2, y2): step i lies at major + sa i, and the minor axis
+// steps by sb whenever the doubled remainder, which starts at n and grows by 2 m a step, wraps at
+// 2 n.
+struct Walk {
+  bool x_major;
+  int sa, sb;
+  std::int64_t n, m;  // the major and minor extents
+};
+
+Walk WalkOf(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+  const std::int64_t dx = std::llabs(x2 - x1);
+  const std::int64_t dy = std::llabs(y2 - y1);
+  const bool x_major = dx >= dy;
+  return {x_major, (x_major ? x2 >= x1 : y2 >= y1) ? 1 : -1,
+          (x_major ? y2 >= y1 : x2 >= x1) ? 1 : -1, x_major ? dx : dy, x_major ? dy : dx};
+}
+
 // Steps lo..hi of a Bresenham walk whose step lo is at (x, y), with remainder r; every pixel on
 // the screen. Steps the major axis every time and the minor one when the remainder wraps.
 void WalkLine(std::int64_t x, std::int64_t y, bool x_major, int sa, int sb, std::int64_t n,
@@ -62,7 +79,7 @@ void StyledLine(int x1, int y1, int x2, int y2) {
     PatternLine(ax, ay, bx, by, s.line_pattern, colour);
     return;
   }
-  const bool x_major = std::llabs(bx - ax) >= std::llabs(by - ay);
+  const bool x_major = WalkOf(ax, ay, bx, by).x_major;
   for (int offset = -1; offset <= 1; ++offset) {
     if (x_major) {
       PatternLine(ax, ay + offset, bx, by + offset, s.line_pattern, colour);
@@ -82,21 +99,15 @@ namespace detail {
 // found by solving for i; the pixels and the pattern phase are those of the full walk.
 void PatternLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                  std::uint16_t pattern, std::uint8_t colour) {
-  const std::int64_t dx = std::llabs(x2 - x1);
-  const std::int64_t dy = std::llabs(y2 - y1);
-  if (dx == 0 && dy == 0) {
+  const auto [x_major, sa, sb, n, m] = WalkOf(x1, y1, x2, y2);
+  if (n == 0) {
     if (pattern & 0x8000) PlotChecked(x1, y1, colour);
     return;
   }
-  const bool x_major = dx >= dy;
   const std::int64_t a1 = x_major ? x1 : y1;  // major axis
   const std::int64_t b1 = x_major ? y1 : x1;  // minor axis
-  const int sa = (x_major ? x2 >= x1 : y2 >= y1) ? 1 : -1;
-  const int sb = (x_major ? y2 >= y1 : x2 >= x1) ? 1 : -1;
   const std::int64_t a_max = (x_major ? kScreenWidth : kScreenHeight) - 1;
   const std::int64_t b_max = (x_major ? kScreenHeight : kScreenWidth) - 1;
-  const std::int64_t n = x_major ? dx : dy;
-  const std::int64_t m = x_major ? dy : dx;
 
   std::int64_t lo = 0;
   std::int64_t hi = n;
@@ -136,6 +147,23 @@ void PatternLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t
   }
   WalkLine(x_major ? a_first : b_first, x_major ? b_first : a_first, x_major, sa, sb, n, m, lo, hi,
            r, pattern, colour);
+}
+
+void LinePixels(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                std::vector<std::pair<int, int>>& out) {
+  const auto [x_major, sa, sb, n, m] = WalkOf(x1, y1, x2, y2);
+  std::int64_t a = x_major ? x1 : y1;
+  std::int64_t b = x_major ? y1 : x1;
+  std::int64_t r = n;
+  for (std::int64_t i = 0; i <= n; ++i) {
+    out.emplace_back(static_cast<int>(x_major ? b : a), static_cast<int>(x_major ? a : b));
+    a += sa;
+    r += 2 * m;
+    if (r >= 2 * n) {
+      r -= 2 * n;
+      b += sb;
+    }
+  }
 }
 
 void ThinSolidLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {

@@ -127,13 +127,6 @@ const std::uint64_t* FrameRowVersions() {
   return State().row_version.data();
 }
 
-int TakeFirstWrittenRow() {
-  GraphState& s = State();
-  const int first = s.first_written_row;
-  s.first_written_row = kScreenHeight;
-  return first;
-}
-
 Rgb PaletteColor(int k) {
   return kPalette[static_cast<std::size_t>(k & 0x0F)];
 }

@@ -3,7 +3,6 @@
 // helpers of graphics_internal.h.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,38 +148,11 @@ struct TextPixels {
   StrokeScale scale;
   std::uint64_t font_serial = 0;
   std::vector<std::pair<int, int>> offsets;        // (dy, dx), sorted, each once
-  int min_x = 0, max_x = 0, min_y = 0, max_y = 0;  // of the strokes' end points
+  int min_x = 0, max_x = 0, min_y = 0, max_y = 0;  // of the offsets
 };
 
 // Bumped whenever the registered font changes, so that no text keeps pixels of another font.
 std::uint64_t g_font_serial = 0;
-
-// The pixels of one stroke's whole walk, as the line drawing walks it (Bresenham from the first
-// end, the minor axis stepping when the doubled remainder wraps).
-void WalkOffsets(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-                 std::vector<std::pair<int, int>>& out) {
-  const std::int64_t dx = std::llabs(x2 - x1);
-  const std::int64_t dy = std::llabs(y2 - y1);
-  const bool x_major = dx >= dy;
-  const std::int64_t n = x_major ? dx : dy;
-  const std::int64_t m = x_major ? dy : dx;
-  const int sa = (x_major ? x2 >= x1 : y2 >= y1) ? 1 : -1;
-  const int sb = (x_major ? y2 >= y1 : x2 >= x1) ? 1 : -1;
-  std::int64_t a = x_major ? x1 : y1;
-  std::int64_t b = x_major ? y1 : x1;
-  std::int64_t r = n;
-  for (std::int64_t i = 0; i <= n; ++i) {
-    const std::int64_t px = x_major ? a : b;
-    const std::int64_t py = x_major ? b : a;
-    out.emplace_back(static_cast<int>(py), static_cast<int>(px));
-    a += sa;
-    r += 2 * m;
-    if (r >= 2 * n) {
-      r -= 2 * n;
-      b += sb;
-    }
-  }
-}
 
 const TextPixels& PixelsOf(std::string_view text, StrokeScale s) {
   // A few texts are enough: the scroller shows one greeting at a time.
@@ -200,21 +172,21 @@ const TextPixels& PixelsOf(std::string_view text, StrokeScale s) {
   t.text = std::string(text);
   t.scale = s;
   t.font_serial = g_font_serial;
-  bool first = true;
-  ForEachStroke(0, 0, text, s, [&](int x1, int y1, int x2, int y2) {
-    WalkOffsets(x1, y1, x2, y2, t.offsets);
-    if (first) {
-      t.min_x = t.max_x = x1;
-      t.min_y = t.max_y = y1;
-      first = false;
-    }
-    t.min_x = std::min({t.min_x, x1, x2});
-    t.max_x = std::max({t.max_x, x1, x2});
-    t.min_y = std::min({t.min_y, y1, y2});
-    t.max_y = std::max({t.max_y, y1, y2});
+  ForEachStroke(0, 0, text, s, [&t](int x1, int y1, int x2, int y2) {
+    detail::LinePixels(x1, y1, x2, y2, t.offsets);
   });
   std::sort(t.offsets.begin(), t.offsets.end());
   t.offsets.erase(std::unique(t.offsets.begin(), t.offsets.end()), t.offsets.end());
+  // A line's pixels lie between its ends, which are among them: the pixels' bounds are the ends'.
+  if (!t.offsets.empty()) {
+    t.min_y = t.offsets.front().first;
+    t.max_y = t.offsets.back().first;
+    const auto [lo, hi] =
+        std::minmax_element(t.offsets.begin(), t.offsets.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    t.min_x = lo->second;
+    t.max_x = hi->second;
+  }
   if (kept.size() == kKept) kept.pop_back();
   kept.insert(kept.begin(), std::move(t));
   return kept.front();
@@ -222,6 +194,7 @@ const TextPixels& PixelsOf(std::string_view text, StrokeScale s) {
 
 void DrawStrokeText(int x, int y, std::string_view text, std::uint8_t colour, StrokeScale s) {
   const TextPixels& t = PixelsOf(text, s);
+  if (t.offsets.empty()) return;  // spaces only
   // The line drawing takes coordinates as 16-bit values: a text whose strokes would wrap around
   // is drawn stroke by stroke, as the wrapped coordinates say.
   const auto fits = [](long long v) { return v >= INT16_MIN && v <= INT16_MAX; };
