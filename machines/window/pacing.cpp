@@ -72,6 +72,12 @@ Nanos Pacer::NextWake(Nanos now, Nanos started, Nanos deadline, bool settled) co
   return settled && long_wait && deadline > now && deadline < tick ? deadline : tick;
 }
 
+Nanos Pacer::QuietUntil(Nanos now, Nanos started, Nanos deadline, bool settled) const {
+  if (!settled || deadline - started < 2 * refresh_period_) return 0;
+  const Nanos until = std::min(deadline - refresh_period_, now + kLongestQuietSleep);
+  return until > NextTick(now) ? until : 0;
+}
+
 void Pacer::ScreenOpened() {
   last_present_ = 0;
   waiting_since_ = -1;

@@ -22,6 +22,9 @@ inline constexpr Nanos kStallLimit = 250 * kMillisecond;
 inline constexpr Nanos kPumpInterval = 5 * kMillisecond;
 // The refresh period taken when the display does not tell its own.
 inline constexpr Nanos kDefaultRefreshPeriod = kSecond / 60;
+// Longest sleep that only the window's events end (see QuietUntil). A signal does not end one
+// (the window system's wait goes on after it), so this is how late a Ctrl-C can be seen.
+inline constexpr Nanos kLongestQuietSleep = 100 * kMillisecond;
 
 class Pacer {
  public:
@@ -83,6 +86,11 @@ class Pacer {
   // next tick, as it would have. Short waits keep to the ticks: a burst of them returns at once at
   // a tick instead of waking for each.
   Nanos NextWake(Nanos now, Nanos started, Nanos deadline, bool settled) const;
+  // In such a settled long wait, nothing is due at the ticks before its end but a look at the
+  // window's events: the window may sleep through them until the time returned, woken only by an
+  // event. That is a refresh before the deadline (the end keeps to NextWake) and at most
+  // kLongestQuietSleep from now; 0 when no tick would be skipped.
+  Nanos QuietUntil(Nanos now, Nanos started, Nanos deadline, bool settled) const;
 
   // A new window: nothing presented on it yet, and its events due at once. Show time keeps its
   // anchor.

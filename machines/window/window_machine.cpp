@@ -6,7 +6,8 @@
 //
 // Frames are shown at most once per display refresh, and only when the picture changed or the
 // window needs repainting. The machine sleeps (never spins) until the next of the wait's
-// deadline, a due refresh and a look at the window's events.
+// deadline, a due refresh and a look at the window's events; in a long wait with nothing to show
+// until its end, it sleeps through the refreshes until the window has an event.
 #include "machines/window/window_machine.h"
 
 #include <SDL.h>
@@ -49,6 +50,28 @@ void SleepUntil(Nanos target) {
   }
 }
 
+// A sleep until target, to the millisecond below it, that an event for the window ends early:
+// true when one did (it waits in SDL's queue). SDL waits on the window system's connection.
+bool SleepUnlessEvent(Nanos target) {
+  const Nanos left = target - Now();
+  if (left < kMillisecond) return false;
+  const bool event = SDL_WaitEventTimeout(nullptr, static_cast<int>(left / kMillisecond)) == 1;
+  // The wait leaves SDL's end-of-poll mark in the queue, which would end the next look at the
+  // events before it had read any.
+  SDL_FlushEvent(SDL_POLLSENTINEL);
+  return event;
+}
+
+// SDL sleeps on the connection of these video drivers until an event comes; on the others its
+// wait polls every millisecond, which would cost far more wake-ups than it saves.
+bool WaitsOnEvents(const char* driver) {
+  if (driver == nullptr) return false;
+  for (const char* waits : {"x11", "wayland", "windows", "cocoa"}) {
+    if (SDL_strcmp(driver, waits) == 0) return true;
+  }
+  return false;
+}
+
 class WindowMachine final : public Machine {
  public:
   // The display connection is made at once, before the show asks for its screen: the show starts
@@ -75,7 +98,8 @@ class WindowMachine final : public Machine {
 
   WindowOptions options_;
   bool video_started_ = false;
-  std::string video_error_;  // why the video could not start, kept for the screen's message
+  bool waits_on_events_ = false;  // the video driver can sleep until the window has an event
+  std::string video_error_;       // why the video could not start, kept for the screen's message
   Display display_;
   std::unique_ptr<Presenter> presenter_;  // while the window is open
   Pacer pacer_;
@@ -110,6 +134,7 @@ bool WindowMachine::StartVideo() {
     return false;
   }
   video_started_ = true;
+  waits_on_events_ = WaitsOnEvents(driver);
   video_error_.clear();
   return true;
 }
@@ -218,6 +243,7 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
   // A Delay that ended before the refresh the window woke for returns at once: the show runs
   // through such Delays in a burst, and only the one still standing presents and sleeps.
   Nanos tick = pacer_.TickAtOrBefore(now);
+  bool woke_for_event = false;
   for (;;) {
     // Read each time: a pause moves it later.
     if (!keys_.paused && now >= pacer_.DeadlineOf(end_ms)) {
@@ -237,11 +263,25 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
     }
     const Nanos later = Now();
     const bool settled = !waiting && !keys_.paused && screen_.Settled();
-    const Nanos wake = pacer_.NextWake(later, started, pacer_.DeadlineOf(end_ms), settled);
-    tick = pacer_.NextTick(later);
-    SleepUntil(wake);
+    const Nanos deadline = pacer_.DeadlineOf(end_ms);
+    // Nothing to show before the end of a long wait: sleep through the ticks until an event
+    // comes. After one, the next sleep keeps to the tick, so that a stream of them (a mouse
+    // moving over the window) wakes the window no more often than the refreshes do.
+    const Nanos quiet = waits_on_events_ && display_.window != nullptr && !woke_for_event
+                            ? pacer_.QuietUntil(later, started, deadline, settled)
+                            : 0;
+    if (quiet != 0) {
+      woke_for_event = SleepUnlessEvent(quiet);
+      now = Now();
+      tick = pacer_.TickAtOrBefore(now);
+    } else {
+      woke_for_event = false;
+      const Nanos wake = pacer_.NextWake(later, started, deadline, settled);
+      tick = pacer_.NextTick(later);
+      SleepUntil(wake);
+      now = Now();
+    }
     stats_.Woke();
-    now = Now();
   }
 }
 

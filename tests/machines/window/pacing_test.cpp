@@ -210,5 +210,38 @@ TEST(PacerWake, ALongSettledWaitEndsAtItsDeadlineAndAnyOtherAtTheTickAfter) {
   }
 }
 
+TEST(PacerWake, ALongSettledWaitSleepsThroughItsTicksUntilARefreshBeforeItsEnd) {
+  Pacer pacer(1.0);
+  pacer.SetRefresh(kRefresh, false);
+  pacer.StartWait(kStart, 0, 5000);
+  const Nanos now = kStart + 3 * kRefresh + 1000;  // just past a tick
+  const Nanos tick = kStart + 4 * kRefresh;
+  const Nanos started = kStart;
+  const struct {
+    Nanos started;
+    Nanos deadline;
+    bool settled;
+    Nanos until;
+  } cases[] = {
+      // Far off: a sleep of the longest quiet length, however far the deadline.
+      {started, now + kSecond, true, now + kLongestQuietSleep},
+      {started, now + 60 * kSecond, true, now + kLongestQuietSleep},
+      // Nearer: up to a refresh before it, the rest as NextWake has it.
+      {started, now + kLongestQuietSleep, true, now + kLongestQuietSleep - kRefresh},
+      {started, tick + 2 * kRefresh, true, tick + kRefresh},
+      // Nothing left to skip: the next tick is as far as that sleep would go.
+      {started, tick + kRefresh, true, 0},
+      {started, tick, true, 0},
+      {started, now - 1, true, 0},  // already past (a paused wait)
+      // A picture to come, or a short wait: the ticks.
+      {started, now + kSecond, false, 0},
+      {now - kRefresh, now + kRefresh / 2, true, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pacer.QuietUntil(now, c.started, c.deadline, c.settled), c.until)
+        << c.started - kStart << " " << c.deadline - kStart << " " << c.settled;
+  }
+}
+
 }  // namespace
 }  // namespace tarvel
