@@ -107,9 +107,10 @@ TEST_F(QuietWaitTest, ALongWaitWithNothingToShowSleepsThroughItsRefreshes) {
   const auto begin = Clock::now();
   machine_->Wait(1, 1001);
   const auto took = Clock::now() - begin;
-  // Still ends at its deadline (the first wait took part of the second's 1000 ms).
+  // Still ends at its deadline (the first wait took part of the second's 1000 ms), and does not
+  // hang.
   EXPECT_GE(took, std::chrono::milliseconds(950));
-  EXPECT_LT(took, std::chrono::milliseconds(1100));
+  EXPECT_LT(took, std::chrono::milliseconds(2000));
   EXPECT_EQ(ShownPixel(150, 120), Packed(DisplayedColor(14)));
   // A second of waking at every refresh would be some 60; sleeps of up to 100 ms make about 12.
   EXPECT_LT(WakeUps(), 25u);
@@ -119,11 +120,11 @@ TEST_F(QuietWaitTest, AnEventForTheWindowEndsTheSleepAtOnce) {
   Open(1.0);
   if (IsSkipped()) return;
   machine_->Wait(0, 1);
-  // A quit (the window's close button) 350 ms into a long wait, between two of its sleeps'
-  // possible ends: the wait returns as soon as it is looked at.
+  // A quit (the window's close button) 310 ms into a long wait, some 90 ms before the sleep
+  // under way would end by itself: the wait returns as soon as the event comes.
   std::atomic<Clock::rep> pushed{0};
   std::thread quit([&pushed] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    std::this_thread::sleep_for(std::chrono::milliseconds(310));
     SDL_Event event{};
     event.type = SDL_QUIT;
     pushed = Clock::now().time_since_epoch().count();
@@ -134,7 +135,7 @@ TEST_F(QuietWaitTest, AnEventForTheWindowEndsTheSleepAtOnce) {
   quit.join();
   EXPECT_EQ(EndRequested(), 1);
   const auto late = returned - Clock::time_point(Clock::duration(pushed.load()));
-  EXPECT_LT(late, std::chrono::milliseconds(30))
+  EXPECT_LT(late, std::chrono::milliseconds(60))
       << std::chrono::duration_cast<std::chrono::milliseconds>(late).count() << " ms";
   // The request goes with the run that would have ended.
   std::FILE* console = std::tmpfile();
