@@ -138,15 +138,10 @@ bool OpenDisplay(const WindowOptions& options, Display& display) {
   }
   display.refresh_period = RefreshPeriodOf(display.window);
   SDL_ShowWindow(display.window);
-  // Black until the first frame is due.
-  if (display.renderer != nullptr) {
-    SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(display.renderer);
-    SDL_RenderPresent(display.renderer);
-  } else if (SDL_Surface* surface = SDL_GetWindowSurface(display.window)) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_UpdateWindowSurface(display.window);
-  }
+  // Nothing is painted here: the first present paints the whole window, black borders and all,
+  // and the show's first wait makes it a moment later. A black present before it cost 3.5 ms of
+  // the start (the whole window through the X server), up to a refresh with vsync, and showed for
+  // less than a millisecond.
   SDL_StartTextInput();
   if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   return true;

@@ -32,8 +32,9 @@ struct Display {
 };
 
 // Opens the window at the options' scale (or the largest that fits the desktop), chooses the way
-// to it, reads the display's refresh period, shows it black and starts text input. On failure
-// nothing stays open and SDL_GetError names the cause. SDL video must be started.
+// to it, reads the display's refresh period, shows it (its first present paints it whole) and
+// starts text input. On failure nothing stays open and SDL_GetError names the cause. SDL video
+// must be started.
 bool OpenDisplay(const WindowOptions& options, Display& display);
 
 // Closes whatever of the display is open.
