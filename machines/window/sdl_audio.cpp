@@ -3,10 +3,10 @@
 #include "machines/window/sdl_audio.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "machines/window/library_noise.h"
+#include "machines/window/sample_format.h"
 
 namespace tarvel {
 
@@ -67,10 +67,7 @@ void SdlAudio::Callback(void* self, Uint8* stream, int len) {
   while (frames > 0) {
     const std::size_t n = std::min(frames, audio->scratch_.size() / 2);
     audio->source_->Pull(audio->scratch_.data(), n);
-    for (std::size_t i = 0; i < 2 * n; ++i) {
-      const float v = std::clamp(audio->scratch_[i], -1.0f, 1.0f);
-      out[i] = static_cast<std::int16_t>(std::lrint(v * 32767.0f));
-    }
+    ToSigned16(audio->scratch_.data(), out, 2 * n);
     out += 2 * n;
     frames -= n;
   }
