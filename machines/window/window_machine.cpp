@@ -101,6 +101,9 @@ class WindowMachine final : public Machine {
   bool waits_on_events_ = false;  // the video driver can sleep until the window has an event
   std::string video_error_;       // why the video could not start, kept for the screen's message
   Display display_;
+  // The window closed by the show: hidden at once, taken down while the music's last buffers play
+  // (SDL's teardown of a window makes several round trips to the window system).
+  Display closed_;
   std::unique_ptr<Presenter> presenter_;  // while the window is open
   Pacer pacer_;
   ShownScreen screen_;
@@ -141,6 +144,7 @@ bool WindowMachine::StartVideo() {
 
 bool WindowMachine::OpenScreen() {
   if (display_.window != nullptr) return true;
+  CloseDisplay(closed_);
   if (!StartVideo() || !OpenDisplay(options_, display_)) {
     // Other SDL calls (the audio's) may have come since the video failed.
     std::string cause = video_started_ ? SDL_GetError() : video_error_;
@@ -161,7 +165,11 @@ bool WindowMachine::OpenScreen() {
 
 void WindowMachine::CloseScreen() {
   presenter_.reset();
-  CloseDisplay(display_);
+  if (display_.window == nullptr) return;
+  SDL_HideWindow(display_.window);
+  CloseDisplay(closed_);
+  closed_ = display_;
+  display_ = Display{};
 }
 
 void WindowMachine::Shutdown() {
@@ -169,6 +177,7 @@ void WindowMachine::Shutdown() {
   CloseScreen();
   audio_.Close();
   // The audio's buffers play out while the video is taken down.
+  CloseDisplay(closed_);
   if (video_started_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_started_ = false;

@@ -134,6 +134,38 @@ TEST_F(WindowMachineTest, ClosingTheWindowAsksTheRunToEndTheShowWithCodeOne) {
   SetScreenHooks(machine_.get());
 }
 
+// The show's window goes at its closegraph: hidden then, taken down at the end of the run (while
+// the music's last buffers play) or when graphics open again, so that one window is left at most.
+TEST_F(WindowMachineTest, ClosedGraphicsHideTheWindowAtOnceAndAReopeningShowsANewOne) {
+  Open(50.0);
+  if (IsSkipped()) return;
+  const auto windows = [] {
+    int shown = 0;
+    int hidden = 0;
+    for (Uint32 id = 1; id < 256; ++id) {
+      if (SDL_Window* w = SDL_GetWindowFromID(id)) {
+        ++((SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN) != 0 ? hidden : shown);
+      }
+    }
+    return std::pair{shown, hidden};
+  };
+  EXPECT_EQ(windows(), std::pair(1, 0));
+  CloseGraph();
+  EXPECT_EQ(windows(), std::pair(0, 1));
+  machine_->Wait(0, 10);  // waits after closegraph show nothing and open nothing
+  EXPECT_EQ(windows(), std::pair(0, 1));
+  InitGraph(VGA, VGAHi, "");
+  ASSERT_TRUE(GraphicsIsOpen());
+  EXPECT_EQ(windows(), std::pair(1, 0));
+  SetFillStyle(SolidFill, 14);
+  Bar(0, 0, 9, 9);
+  WaitAWhile(10);
+  EXPECT_EQ(ShownPixel(5, 5), Packed(DisplayedColor(14)));
+  CloseGraph();
+  machine_->Shutdown();
+  EXPECT_EQ(windows(), std::pair(0, 0));
+}
+
 TEST_F(WindowMachineTest, NoVideoMeansOneLineNamingTheCauseAndHeadless) {
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   machine_ = MakeWindowMachine(WindowOptions{});
