@@ -20,12 +20,10 @@ void ShownScreen::OnRefreshes(std::uint64_t first, std::uint64_t /*count*/,
   }
   // The composed picture is kept as it is; the composer gets a spare in its place (60 copies of a
   // whole screen a second saved), the most recently shown one, whose rows the composer redraws
-  // only where they differ.
-  ComposedScreen screen;
-  if (!spare_.empty()) {
-    screen = std::move(spare_.back());
-    spare_.pop_back();
-  }
+  // only where they differ. A new screen only when there is no spare: one made at every refresh
+  // and dropped again was a third of a megabyte cleared and freed 60 times a second.
+  ComposedScreen screen = spare_.empty() ? ComposedScreen() : std::move(spare_.back());
+  if (!spare_.empty()) spare_.pop_back();
   std::swap(screen, picture);
   refreshes_.push_back(Refresh{first, ++serial_, std::move(screen)});
 }
