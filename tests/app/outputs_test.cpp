@@ -43,7 +43,7 @@ class OutputsTest : public ::testing::Test {
     std::ofstream(Path(name), std::ios::binary) << text;
   }
   void WithMusic() const {
-    fs::copy_file(std::string(TARVEL_BUILD_DIR) + "/msx2.s3m", Path("msx2.s3m"));
+    fs::copy_file(fs::path(TARVEL_BUILD_DIR) / "msx2.s3m", Path("msx2.s3m"));
   }
 
   // Runs the show in the folder, without a shell. With file_blocks, no file it writes may grow
