@@ -14,18 +14,27 @@ void ShownScreen::OnRefreshes(std::uint64_t first, std::uint64_t /*count*/,
                               ComposedScreen& picture) {
   // A screen that falls behind (a burst of Delays that ended before the display refresh, or a
   // run far faster than real time) never shows the refreshes it overtook: keep the newest few.
-  while (refreshes_.size() >= kKeptRefreshes) {
-    spare_.push_back(std::move(refreshes_.front().screen));
-    refreshes_.pop_front();
-  }
+  while (refreshes_.size() >= kKeptRefreshes) DropOldest();
   // The composed picture is kept as it is; the composer gets a spare in its place (60 copies of a
   // whole screen a second saved), the most recently shown one, whose rows the composer redraws
-  // only where they differ. A new screen only when there is no spare: one made at every refresh
-  // and dropped again was a third of a megabyte cleared and freed 60 times a second.
-  ComposedScreen screen = spare_.empty() ? ComposedScreen() : std::move(spare_.back());
-  if (!spare_.empty()) spare_.pop_back();
+  // only where they differ.
+  ComposedScreen screen = TakeSpare();
   std::swap(screen, picture);
   refreshes_.push_back(Refresh{first, ++serial_, std::move(screen)});
+}
+
+void ShownScreen::DropOldest() {
+  spare_.push_back(std::move(refreshes_.front().screen));
+  refreshes_.pop_front();
+}
+
+ComposedScreen ShownScreen::TakeSpare() {
+  // A new screen only when there is no spare: one made at every refresh and dropped again was a
+  // third of a megabyte cleared and freed 60 times a second.
+  if (spare_.empty()) return ComposedScreen();
+  ComposedScreen screen = std::move(spare_.back());
+  spare_.pop_back();
+  return screen;
 }
 
 ShownPicture ShownScreen::At(std::uint64_t t_us) {
@@ -44,10 +53,7 @@ ShownPicture ShownScreen::At(std::uint64_t t_us) {
     return ShownPicture{frame_.data(), serial_, nullptr};
   }
   // A run of refreshes shows one picture, so a run counts as shown once its first is finished.
-  while (refreshes_.size() >= 2 && RefreshFinishedBy(refreshes_[1].first, t_us)) {
-    spare_.push_back(std::move(refreshes_.front().screen));
-    refreshes_.pop_front();
-  }
+  while (refreshes_.size() >= 2 && RefreshFinishedBy(refreshes_[1].first, t_us)) DropOldest();
   // Span composes every refresh the span finishes at once, so the last one held is the last
   // this span makes.
   const bool shown = !refreshes_.empty() && RefreshFinishedBy(refreshes_.front().first, t_us);

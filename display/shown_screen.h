@@ -44,6 +44,10 @@ class ShownScreen final : private RefreshSink {
 
  private:
   void OnRefreshes(std::uint64_t first, std::uint64_t count, ComposedScreen& picture) override;
+  // The oldest refresh held, overtaken: its screen becomes a spare.
+  void DropOldest();
+  // The most recently kept spare, or a new screen when there is none.
+  ComposedScreen TakeSpare();
 
   struct Refresh {
     std::uint64_t first;

@@ -42,9 +42,7 @@ class OutputsTest : public ::testing::Test {
   void Put(const std::string& name, const std::string& text) const {
     std::ofstream(Path(name), std::ios::binary) << text;
   }
-  void WithMusic() const {
-    fs::copy_file(fs::path(TARVEL_BUILD_DIR) / "msx2.s3m", Path("msx2.s3m"));
-  }
+  void WithMusic() const { fs::copy_file(DefaultTune(), Path("msx2.s3m")); }
 
   // Runs the show in the folder, without a shell. With file_blocks, no file it writes may grow
   // past that many 512-byte blocks, as on a full disk: the write fails (EFBIG) and the program

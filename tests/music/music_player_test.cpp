@@ -245,7 +245,7 @@ TEST_F(ResidentPlayerTest, AnUnreadableModuleIsReportedAsSuch) {
 
 TEST(DefaultTune, RunsOverAMinuteBeforeItLoopsAndNeverClips) {
   std::string why;
-  auto tune = ModulePlayer::LoadFile(std::string(TARVEL_BUILD_DIR) + "/msx2.s3m", why);
+  auto tune = ModulePlayer::LoadFile(testing::DefaultTune(), why);
   ASSERT_TRUE(tune) << why;
   const double seconds = tune->duration_seconds();
   EXPECT_GE(seconds, 60.0);

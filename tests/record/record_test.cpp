@@ -59,7 +59,7 @@ class RecordTest : public ::testing::Test {
   void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
   // The default music beside the show, as in a real run.
-  void WithMusic() { fs::copy_file(fs::path(TARVEL_BUILD_DIR) / "msx2.s3m", dir_ + "/msx2.s3m"); }
+  void WithMusic() { fs::copy_file(DefaultTune(), Path("msx2.s3m")); }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
   // The show with these arguments and a trace; show_end_ms_ is where the show ended.

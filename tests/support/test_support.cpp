@@ -108,6 +108,10 @@ std::string ShowBinary() {
   return TARVEL_BINARY;
 }
 
+std::string DefaultTune() {
+  return (std::filesystem::path(TARVEL_BUILD_DIR) / "msx2.s3m").string();
+}
+
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -84,6 +84,9 @@ void WriteDebugPng(std::string_view name);
 // Path of the built show binary, for tests that run the whole program.
 std::string ShowBinary();
 
+// Path of the default tune the build puts beside the show binary.
+std::string DefaultTune();
+
 // The whole content of a file; empty when it can't be read.
 std::string Slurp(const std::string& path);
 
