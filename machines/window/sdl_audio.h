@@ -14,11 +14,14 @@ namespace tarvel {
 
 class SdlAudio final : public AudioOutput {
  public:
-  // 10.7 ms a buffer. SDL's close lets the buffer under way and two more play out, and the
-  // player's stop waits for a callback to take its fade, so the ending of a run costs about four
-  // buffers: some 40 ms at this size against 85 ms at 1,024. The callback's work is a fraction of
-  // a millisecond, and the music is 11 ms nearer the picture.
-  static constexpr int kBufferFrames = 512;
+  // 21.3 ms a buffer, a desktop sound server's own default period (PipeWire's quantum at 48 kHz).
+  // SDL asks the server for a latency of one buffer, and a smaller one makes the server and this
+  // thread wake that much more often for the whole show: with a PulseAudio server, 512 frames
+  // cost this process 3.8 % of a core and the server 7.6 %, 1,024 frames 2.8 % and 4.2 %. The
+  // price is at the end: SDL's close lets the buffer under way and two more play out, and the
+  // player's stop waits for a callback to take its fade, so a run ends some four buffers after
+  // the show (the window is already gone then), and the music is heard 11 ms later than at 512.
+  static constexpr int kBufferFrames = 1024;
 
   SdlAudio() = default;
   ~SdlAudio() override { FinishClose(); }

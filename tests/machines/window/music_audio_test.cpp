@@ -78,8 +78,8 @@ std::string WithoutDiskDriverNotes(const std::string& err) {
 // frames fade out), and writes no more once closed.
 constexpr std::size_t kQuietAfterStop = SdlAudio::kBufferFrames - 240 - 40;
 // The device pulls a buffer at a time on its own thread, and on a loaded machine it may take a
-// few before it sees the start: the music begins within 43 ms.
-constexpr std::size_t kQuietBeforeStart = 2048;
+// few before it sees the start: the music begins within four buffers.
+constexpr std::size_t kQuietBeforeStart = 4 * SdlAudio::kBufferFrames;
 
 class MusicAudioTest : public ::testing::Test {
  protected:
