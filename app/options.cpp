@@ -9,8 +9,8 @@
 
 #include "platform/runtime/key_names.h"
 #include "platform/runtime/option_text.h"
+#include "platform/runtime/printable.h"
 #include "record/output_file.h"
-#include "record/printable.h"
 #include "record/snapshot_writer.h"
 #include "show/scene_table.h"
 

@@ -63,7 +63,7 @@ add_subdirectory(greetings)
 tarvel_layer(tarvel_web_record
   SOURCES ${CMAKE_SOURCE_DIR}/record/trace_writer.cpp ${CMAKE_SOURCE_DIR}/record/frame_hash.cpp
           ${CMAKE_SOURCE_DIR}/record/output_file.cpp
-  EXPOSES record/trace_writer.h record/frame_hash.h record/output_file.h record/printable.h
+  EXPOSES record/trace_writer.h record/frame_hash.h record/output_file.h
   DEPENDS tarvel_runtime tarvel_display EXTERNAL web_xxhash)
 
 add_subdirectory(machines/web)

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/runtime/printable.h"
+
 namespace tarvel {
 namespace {
 
@@ -29,7 +31,8 @@ ResidentPlayer::~ResidentPlayer() {
 }
 
 void ResidentPlayer::Report(const std::string& path, const std::string& why) const {
-  std::fprintf(stderr, "tarvel: music %s: %s; playing without music\n", path.c_str(), why.c_str());
+  std::fprintf(stderr, "tarvel: music %s: %s; playing without music\n", Printable(path).c_str(),
+               why.c_str());
   std::fflush(stderr);
 }
 
@@ -51,7 +54,7 @@ std::string ResidentPlayer::Locate(const std::string& name, std::string& looked)
     const std::string candidate = folder + name;
     if (::access(candidate.c_str(), F_OK) == 0) return candidate;
     looked += looked.empty() ? "; looked also in " : ", ";
-    looked += folder;
+    looked += Printable(folder);
   }
   return name;
 }

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "display/scan_composer.h"
+#include "platform/runtime/printable.h"
 #include "record/png_writer.h"
-#include "record/printable.h"
 
 namespace tarvel {
 namespace {

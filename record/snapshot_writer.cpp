@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "display/frame_rule.h"
+#include "platform/runtime/printable.h"
 #include "record/png_writer.h"
-#include "record/printable.h"
 
 namespace tarvel {
 

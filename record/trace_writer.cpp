@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/runtime/printable.h"
 #include "record/frame_hash.h"
-#include "record/printable.h"
 
 namespace tarvel {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/graphics/graphics.h"
-#include "record/printable.h"
+#include "platform/runtime/printable.h"
 
 namespace tarvel {
 

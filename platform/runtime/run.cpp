@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/graphics/graphics.h"
+#include "platform/runtime/printable.h"
 #include "platform/runtime/runtime.h"
 
 namespace tarvel {
@@ -130,24 +131,7 @@ void Run::Event(std::string_view event, std::string_view arg) {
 void Run::WriteText(std::string_view text, bool newline) {
   // The trace keeps one line per event: the text's line breaks, tabs, other control characters
   // and backslashes are written as escapes.
-  std::string arg;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      arg += "\\\\";
-    } else if (c == '\n') {
-      arg += "\\n";
-    } else if (c == '\t') {
-      arg += "\\t";
-    } else if (u < 0x20 || u == 0x7f) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      arg += "\\x";
-      arg += kHex[u >> 4];
-      arg += kHex[u & 15];
-    } else {
-      arg += c;
-    }
-  }
+  std::string arg = Printable(text);
   if (newline) arg += "\\n";
   Event("text", arg);
   if (newline) {

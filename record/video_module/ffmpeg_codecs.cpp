@@ -16,7 +16,7 @@ extern "C" {
 #include <thread>
 
 #include "platform/runtime/audio.h"
-#include "record/printable.h"
+#include "platform/runtime/printable.h"
 
 namespace tarvel::ffmpeg {
 namespace {

@@ -243,6 +243,18 @@ TEST_F(ResidentPlayerTest, AnUnreadableModuleIsReportedAsSuch) {
             "tarvel: music msx2.s3m: cannot open it (Permission denied); playing without music\n");
 }
 
+// The folders come from the environment (XDG_DATA_HOME, XDG_DATA_DIRS): whatever they hold, the
+// message stays one line and sends no control sequence to the terminal.
+TEST_F(ResidentPlayerTest, TheFoldersLookedInAreEchoedEscaped) {
+  player().SetFallbackFolders({"/x\nb/tarvel/", "/x\x1b[2J\ty/tarvel/"});
+  testing::InDirectory here(dir_.path());
+  testing::StderrCapture err;
+  EXPECT_NE(Exec("cmodtsr.exe", " msx2.s3m"), 0);
+  EXPECT_EQ(err.Take(),
+            "tarvel: music msx2.s3m: cannot open it (No such file or directory); looked also in "
+            "/x\\nb/tarvel/, /x\\x1b[2J\\ty/tarvel/; playing without music\n");
+}
+
 TEST(DefaultTune, RunsOverAMinuteBeforeItLoopsAndNeverClips) {
   std::string why;
   auto tune = ModulePlayer::LoadFile(testing::DefaultTune(), why);

@@ -67,6 +67,16 @@ TEST_F(RuntimeTest, TextScreenComesOutAsPlainRows) {
   EXPECT_EQ(ConsoleOutput(), "\n  ESC ?  You are morons !!!\n");
 }
 
+// The trace keeps one line per event whatever the text holds; the terminal gets the text itself.
+TEST_F(RuntimeTest, TextEventsEscapeWhatWouldBreakTheTraceLine) {
+  Write("a\tb\\c\rd\x01\x7f");
+  WriteLn("e");
+  const auto text = recorder().events_named("text");
+  ASSERT_EQ(text.size(), 2u);
+  EXPECT_EQ(text[0].arg, "a\\tb\\\\c\\rd\\x01\\x7f");
+  EXPECT_EQ(text[1].arg, "e\\n");
+}
+
 TEST_F(RuntimeTest, GetMemKeepsTheTotal) {
   void* a = GetMem(5310);
   void* b = GetMem(490);
