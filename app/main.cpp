@@ -13,6 +13,7 @@
 #include "machines/headless/headless_machine.h"
 #include "machines/posix/program_folder.h"
 #include "machines/posix/signals.h"
+#include "machines/posix/standard_descriptors.h"
 #include "machines/window/window_machine.h"
 #include "music/module_player.h"
 #include "platform/runtime/printable.h"
@@ -69,7 +70,10 @@ int ExitNow(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // First of all, so that a signal at any moment (a module loading, a FIFO opening) ends the
+  // Before anything opens a file: a closed standard error would make the first output its
+  // descriptor, and every message would be written into that file.
+  if (!OpenClosedStandardDescriptors()) return StartError("cannot open /dev/null");
+  // Then, so that a signal at any moment (a module loading, a FIFO opening) ends the
   // program with 128 + N through the run's ending, not by the default action.
   InstallSignalHandlers();
   const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));

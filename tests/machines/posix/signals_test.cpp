@@ -119,7 +119,9 @@ TEST(Signals, AMusicProgramThatIgnoresTheSignalIsKilledAfterAWhile) {
 TEST(Signals, ASighupIgnoredAtTheStartStaysIgnored) {
   ScratchDir dir;
   WriteScript(dir / "cmodtsr.exe", "#!/bin/sh\n: > started\nexec sleep 1000\n");
-  SpawnedShow show(dir.path(), {"--headless", "--trace", "t.tsv"}, -1, -1, {SIGHUP});
+  SpawnOptions ignoring;
+  ignoring.ignored = {SIGHUP};
+  SpawnedShow show(dir.path(), {"--headless", "--trace", "t.tsv"}, ignoring);
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "started"); }, 5000));
   ::kill(show.pid(), SIGHUP);
   EXPECT_FALSE(show.Wait(300)) << DescribeStatus(*show.Wait(0));
@@ -144,8 +146,10 @@ TEST(Signals, AClosedPipeOnStandardOutputOrErrorDoesNotEndTheRun) {
       int fds[2];
       ASSERT_EQ(::pipe(fds), 0);
       ::close(fds[0]);
-      SpawnedShow show(dir.path(), {"--headless", "--trace", "t.tsv"}, c.out_closed ? fds[1] : -1,
-                       c.err_closed ? fds[1] : -1);
+      SpawnOptions closed_pipe;
+      closed_pipe.out_fd = c.out_closed ? fds[1] : -1;
+      closed_pipe.err_fd = c.err_closed ? fds[1] : -1;
+      SpawnedShow show(dir.path(), {"--headless", "--trace", "t.tsv"}, closed_pipe);
       ::close(fds[1]);
       const std::optional<int> status = show.Wait(10000);
       ASSERT_TRUE(status);

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -43,28 +44,42 @@ inline std::string DescribeStatus(int status) {
   return "status " + std::to_string(status);
 }
 
+struct SpawnOptions {
+  // Standard output and error, when not out.txt and err.txt in the folder.
+  int out_fd = -1;
+  int err_fd = -1;
+  // Signals that start ignored, as nohup leaves SIGHUP.
+  std::vector<int> ignored;
+  // Standard descriptors (0, 1, 2) that start closed.
+  std::vector<int> closed;
+};
+
 class SpawnedShow {
  public:
   // Runs the show with args in dir. Standard output and error go to out.txt and err.txt there,
-  // unless a descriptor is given for them; standard input is /dev/null. The signals in ignored
-  // start ignored, as nohup leaves SIGHUP.
-  SpawnedShow(const std::string& dir, const std::vector<std::string>& args, int out_fd = -1,
-              int err_fd = -1, const std::vector<int>& ignored = {})
+  // unless the options give a descriptor for them or close them; standard input is /dev/null.
+  SpawnedShow(const std::string& dir, const std::vector<std::string>& args,
+              const SpawnOptions& options = {})
       : dir_(dir) {
+    const auto closed = [&](int fd) {
+      return std::find(options.closed.begin(), options.closed.end(), fd) != options.closed.end();
+    };
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (out_fd >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    if (options.out_fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, options.out_fd, 1);
     } else {
       posix_spawn_file_actions_addopen(&actions, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
-    if (err_fd >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    if (options.err_fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, options.err_fd, 2);
     } else {
       posix_spawn_file_actions_addopen(&actions, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
+    for (int fd : {0, 1, 2})
+      if (closed(fd)) posix_spawn_file_actions_addclose(&actions, fd);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -73,6 +88,7 @@ class SpawnedShow {
     sigdelset(&all, SIGKILL);
     sigdelset(&all, SIGSTOP);
     // An ignored signal stays ignored across exec: ours, for as long as it takes to start it.
+    const std::vector<int>& ignored = options.ignored;
     std::vector<struct sigaction> saved(ignored.size());
     for (std::size_t i = 0; i < ignored.size(); ++i) {
       struct sigaction ignore {};
@@ -87,7 +103,8 @@ class SpawnedShow {
     posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setflags(
         &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-    std::vector<std::string> all_args = {ShowBinary()};
+    std::vector<std::string> all_args;
+    all_args.push_back(ShowBinary());
     all_args.insert(all_args.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all_args) argv.push_back(a.data());
