@@ -123,8 +123,9 @@ int RunProgram(std::string_view program, std::string_view cmdline) {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  // The program gets standard input, output and error and nothing else of ours, and SIGPIPE as a
-  // program normally has it (ours is ignored, and an ignored signal stays so across exec).
+  // The program gets standard input, output and error and nothing else of ours, and SIGPIPE and
+  // SIGXFSZ as a program normally has them (ours are ignored, and an ignored signal stays so
+  // across exec).
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
@@ -133,6 +134,7 @@ int RunProgram(std::string_view program, std::string_view cmdline) {
   sigset_t defaults;
   ::sigemptyset(&defaults);
   ::sigaddset(&defaults, SIGPIPE);
+  ::sigaddset(&defaults, SIGXFSZ);
   ::posix_spawnattr_setsigdefault(&attr, &defaults);
   ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;

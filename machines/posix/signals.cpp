@@ -26,6 +26,8 @@ void InstallSignalHandlers() {
   ignore.sa_handler = SIG_IGN;
   ::sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
+  // A file-size limit (ulimit -f) then fails the write with EFBIG, as a full disk does.
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 
   struct sigaction end {};
   end.sa_handler = RecordSignal;

@@ -10,7 +10,8 @@ namespace tarvel {
 // Installs the handlers. They don't restart the call they interrupt: a call that could wait for
 // ever (the open of a FIFO with nobody at the other end, the wait for a program that hangs) fails
 // with EINTR, and its caller looks at EndRequested. A SIGHUP ignored at start (nohup) stays
-// ignored. SIGPIPE is ignored, so a closed standard output or error fails writes, not the run.
+// ignored. SIGPIPE and SIGXFSZ are ignored, so a closed standard output or error and a
+// file-size limit fail writes, not the run.
 void InstallSignalHandlers();
 
 // The signals that end the show.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,6 +46,12 @@ inline std::string DescribeStatus(int status) {
   return "status " + std::to_string(status);
 }
 
+// A resource limit the show starts under, as ulimit would set it (soft and hard).
+struct Limit {
+  int resource;  // RLIMIT_AS, RLIMIT_FSIZE or RLIMIT_STACK
+  unsigned long long value;
+};
+
 struct SpawnOptions {
   // Standard output and error, when not out.txt and err.txt in the folder.
   int out_fd = -1;
@@ -52,7 +60,17 @@ struct SpawnOptions {
   std::vector<int> ignored;
   // Standard descriptors (0, 1, 2) that start closed.
   std::vector<int> closed;
+  // Set by prlimit(1), which then runs the show in its own place (the same process).
+  std::vector<Limit> limits;
 };
+
+// The names of the temporaries of the outputs that are in dir or below.
+inline std::vector<std::string> Temporaries(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    if (entry.path().extension() == ".part") found.push_back(entry.path().filename().string());
+  return found;
+}
 
 class SpawnedShow {
  public:
@@ -104,6 +122,11 @@ class SpawnedShow {
     posix_spawnattr_setflags(
         &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     std::vector<std::string> all_args;
+    if (!options.limits.empty()) {
+      all_args.push_back("/usr/bin/prlimit");
+      for (const Limit& l : options.limits) all_args.push_back(PrlimitOption(l));
+      all_args.push_back("--");
+    }
     all_args.push_back(ShowBinary());
     all_args.insert(all_args.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -168,6 +191,14 @@ class SpawnedShow {
   std::string err() const { return Slurp(dir_ + "/err.txt"); }
 
  private:
+  static std::string PrlimitOption(const Limit& l) {
+    const char* name = l.resource == RLIMIT_AS      ? "--as="
+                       : l.resource == RLIMIT_FSIZE ? "--fsize="
+                       : l.resource == RLIMIT_STACK ? "--stack="
+                                                    : "--unknown-limit=";
+    return name + std::to_string(l.value);
+  }
+
   std::string dir_;
   pid_t pid_ = -1;
   std::optional<int> status_;
