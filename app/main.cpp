@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "app/compose_run.h"
@@ -128,7 +129,13 @@ int main(int argc, char** argv) {
   // loads its music: the decoder's one-time set-up goes on beside that wait. A headless run loads
   // the music at once, so there is nothing to overlap.
   std::jthread music_prepared;
-  if (!o.headless) music_prepared = std::jthread(PrepareModuleDecoding);
+  if (!o.headless) {
+    try {
+      music_prepared = std::jthread(PrepareModuleDecoding);
+    } catch (const std::system_error&) {
+      // No thread to spare (an address-space or process limit): the set-up comes with the load.
+    }
+  }
   auto machine = o.headless ? MakeHeadlessMachine() : MakeWindowMachine(window);
   Run run(std::move(machine), Console(stdout, ::isatty(STDOUT_FILENO) == 1));
   ResidentPlayer& player = InstallPrograms(run);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 
 #include "machines/window/library_noise.h"
 #include "machines/window/sample_format.h"
@@ -49,7 +50,11 @@ void SdlAudio::Close() {
   if (device_ == 0) return;
   // Paused under the device's lock: the callback has returned and is not called again.
   SDL_PauseAudioDevice(device_, 1);
-  closing_ = std::thread(SDL_CloseAudioDevice, device_);
+  try {
+    closing_ = std::thread(SDL_CloseAudioDevice, device_);
+  } catch (const std::system_error&) {
+    SDL_CloseAudioDevice(device_);  // no thread to spare: the buffers play out here
+  }
   device_ = 0;
 }
 

@@ -275,12 +275,12 @@ bool FfmpegEncoder::Begin(bool with_audio, int fd, const std::string& path, std:
   s.begun = true;
   picture_worker_ = std::make_unique<Worker<PictureJob>>(
       kQueuedPictures, [this](PictureJob& job, std::string& w) { return EncodePicture(job, w); });
-  picture_worker_->Start();
+  if (!picture_worker_->Start(why)) return false;
   if (s.audio_stream != nullptr) {
     sound_worker_ = std::make_unique<Worker<std::vector<float>>>(
         kQueuedSound,
         [this](std::vector<float>& stereo, std::string& w) { return EncodeSound(stereo, w); });
-    sound_worker_->Start();
+    if (!sound_worker_->Start(why)) return false;
   }
   return true;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -41,13 +42,19 @@ class Worker {
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
 
-  // Signals stay with the program's own thread, which ends the show on them.
-  void Start() {
+  // Signals stay with the program's own thread, which ends the show on them. False and the
+  // reason when no thread can be had (an address-space or process limit).
+  bool Start(std::string& why) {
     sigset_t all, was;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &was);
-    thread_ = std::thread([this] { Run(); });
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error& e) {
+      why = std::string("cannot start a thread (") + e.what() + ")";
+    }
     pthread_sigmask(SIG_SETMASK, &was, nullptr);
+    return thread_.joinable();
   }
 
   // Queues a job, waiting while the queue is full. False and the reason once a job has failed.

@@ -1,9 +1,11 @@
 // The run under resource limits (ulimit): a file-size limit fails the output that reaches it as a
 // full disk does (code 3, one line, nothing of it left, an earlier file kept), never the whole
-// run by SIGXFSZ.
+// run by SIGXFSZ; no thread to be had (an address-space limit) ends the run soundly, never by
+// std::terminate.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -74,6 +76,31 @@ TEST(ResourceLimits, AFileSizeLimitFailsTheOutputThatReachesIt) {
        "writing failed: File too large"},
   };
   for (const LimitedRun& r : runs) ExpectTheRunEndsSoundly(r);
+}
+
+// Thread stacks of the stack limit's size, larger than the whole address space: no thread can
+// start, while the program itself fits.
+TEST(ResourceLimits, NoThreadToBeHadEndsTheRunSoundly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+  const std::vector<Limit> no_thread = {{RLIMIT_STACK, 2ULL << 30}, {RLIMIT_AS, 1ULL << 30}};
+  // The window's run, without a display: it ends as without a display, after the music's set-up
+  // went without its thread.
+  const char* display = std::getenv("DISPLAY");
+  const std::optional<std::string> saved =
+      display != nullptr ? std::optional<std::string>(display) : std::nullopt;
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  ExpectTheRunEndsSoundly({"the window", {}, no_thread, "", 1, ""});
+  if (saved) ::setenv("DISPLAY", saved->c_str(), 1);
+  // The recording: its encoder's threads can't start.
+  ExpectTheRunEndsSoundly({"a recording",
+                           {"--record", "r.webm", "--keys", "6000:esc"},
+                           no_thread,
+                           "r.webm",
+                           3,
+                           "cannot start a thread"});
 }
 
 }  // namespace
