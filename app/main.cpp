@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   if (!parsed.error.empty()) return UsageError(parsed.error);
   const Options& o = parsed.options;
   if (o.help) {
-    std::fputs(UsageText(), stdout);
+    std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
   if (o.version) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "machines/posix/signals.h"
 #include "platform/runtime/key_names.h"
 #include "platform/runtime/option_text.h"
 #include "platform/runtime/printable.h"
@@ -20,51 +21,74 @@ namespace {
 constexpr double kMinSpeed = 0.01;
 constexpr double kMaxSpeed = 10000;
 
+// The end signals' names on lines of the help's width, under the exit codes' explanations.
+std::string WrappedSignalNames() {
+  constexpr std::size_t kIndent = 11, kWidth = 80;
+  std::string out, line;
+  const std::string names = EndSignalNames();
+  for (std::size_t start = 0; start < names.size();) {
+    std::size_t end = names.find(", ", start);
+    end = end == std::string::npos ? names.size() : end + 1;
+    const std::string word = names.substr(start, end - start);
+    if (!line.empty() && kIndent + line.size() + 1 + word.size() > kWidth) {
+      out += std::string(kIndent, ' ') + line + "\n";
+      line.clear();
+    }
+    line += line.empty() ? word : " " + word;
+    start = end + 1;
+  }
+  return out + std::string(kIndent, ' ') + line + "\n";
+}
+
 }  // namespace
 
-const char* UsageText() {
-  return "Usage: tarvel [options]\n"
-         "  --headless            no window and no audio; show time runs on a virtual clock\n"
-         "  --speed X             play X times faster than real time (window; 0.01-10000;\n"
-         "                        default 1)\n"
-         "  --scale N             window scale factor (default: the largest that fits)\n"
-         "  --fullscreen          start in full screen (F11 or Alt+Enter toggles)\n"
-         "  --fit integer|fill    window: whole factors only, or fill it (4:3, sharp); default\n"
-         "                        integer at the window's own size, fill in full screen or "
-         "resized\n"
-         "  --window-stats        at the end, print the frames presented and their rate\n"
-         "  --trace FILE          write one tab-separated line per event\n"
-         "  --snapshot-dir DIR    write a PNG of the screen when each scene ends\n"
-         "  --snapshot-at MS,...  write a PNG of the screen at each show time (ms)\n"
-         "  --keys T:KEY,...      type KEY at show time T (ms); KEY is esc, enter, space, tab,\n"
-         "                        backspace, a-z, 0-9, f1-f12, up, down, left, right, home, end,\n"
-         "                        pgup, pgdn, ins, del, or a key code of two or more digits\n"
-         "  --display scan|frame  what the window and the recording show: the raster scan of a\n"
-         "                        60 Hz monitor (default), or each state of the screen whole\n"
-         "  --record FILE         record the show as a video (.mkv, .mp4 or .webm), headless\n"
-         "  --lossless            record with a lossless codec (FFV1 and FLAC in .mkv)\n"
-         "  --fps N               frames per second of the recording (1-240; default 60)\n"
-         "  --record-scale N      scale the recording by N (1-8; default 2, 1280x960)\n"
-         "  --help                this text\n"
-         "  --version             the version\n"
-         "A value follows its option after a space or an = (--scale 3, --scale=3).\n"
-         "--speed, --scale, --fullscreen, --fit and --window-stats are the window's;\n"
-         "--lossless, --fps and --record-scale the recording's.\n"
-         "\n"
-         "Keys in the window:\n"
-         "  ESC                   read at the show's checkpoints: ends the show (code 1)\n"
-         "  F11, Alt+Enter        full screen on and off\n"
-         "  Pause                 holds the show and its music until the next key\n"
-         "  PrintScreen           saves the picture shown as tarvel-<show ms>.png in the\n"
-         "                        pictures folder (or the current one)\n"
-         "  These four never reach the show; every other key does, and it ignores them.\n"
-         "\n"
-         "Exit codes:\n"
-         "  0        the whole show\n"
-         "  1        ESC at a checkpoint, a closed window, or graphics that could not start\n"
-         "  2        a bad command line, or an output that can't be made (nothing is created)\n"
-         "  3        an output that could not be written completely (it leaves nothing)\n"
-         "  128 + N  signal N (INT, TERM, HUP, QUIT): outputs finished, music stopped\n";
+const std::string& UsageText() {
+  static const std::string text =
+      std::string(
+          "Usage: tarvel [options]\n"
+          "  --headless            no window and no audio; show time runs on a virtual clock\n"
+          "  --speed X             play X times faster than real time (window; 0.01-10000;\n"
+          "                        default 1)\n"
+          "  --scale N             window scale factor (default: the largest that fits)\n"
+          "  --fullscreen          start in full screen (F11 or Alt+Enter toggles)\n"
+          "  --fit integer|fill    window: whole factors only, or fill it (4:3, sharp); default\n"
+          "                        integer at the window's own size, fill in full screen or "
+          "resized\n"
+          "  --window-stats        at the end, print the frames presented and their rate\n"
+          "  --trace FILE          write one tab-separated line per event\n"
+          "  --snapshot-dir DIR    write a PNG of the screen when each scene ends\n"
+          "  --snapshot-at MS,...  write a PNG of the screen at each show time (ms)\n"
+          "  --keys T:KEY,...      type KEY at show time T (ms); KEY is esc, enter, space, tab,\n"
+          "                        backspace, a-z, 0-9, f1-f12, up, down, left, right, home, end,\n"
+          "                        pgup, pgdn, ins, del, or a key code of two or more digits\n"
+          "  --display scan|frame  what the window and the recording show: the raster scan of a\n"
+          "                        60 Hz monitor (default), or each state of the screen whole\n"
+          "  --record FILE         record the show as a video (.mkv, .mp4 or .webm), headless\n"
+          "  --lossless            record with a lossless codec (FFV1 and FLAC in .mkv)\n"
+          "  --fps N               frames per second of the recording (1-240; default 60)\n"
+          "  --record-scale N      scale the recording by N (1-8; default 2, 1280x960)\n"
+          "  --help                this text\n"
+          "  --version             the version\n"
+          "A value follows its option after a space or an = (--scale 3, --scale=3).\n"
+          "--speed, --scale, --fullscreen, --fit and --window-stats are the window's;\n"
+          "--lossless, --fps and --record-scale the recording's.\n"
+          "\n"
+          "Keys in the window:\n"
+          "  ESC                   read at the show's checkpoints: ends the show (code 1)\n"
+          "  F11, Alt+Enter        full screen on and off\n"
+          "  Pause                 holds the show and its music until the next key\n"
+          "  PrintScreen           saves the picture shown as tarvel-<show ms>.png in the\n"
+          "                        pictures folder (or the current one)\n"
+          "  These four never reach the show; every other key does, and it ignores them.\n"
+          "\n"
+          "Exit codes:\n"
+          "  0        the whole show\n"
+          "  1        ESC at a checkpoint, a closed window, or graphics that could not start\n"
+          "  2        a bad command line, or an output that can't be made (nothing is created)\n"
+          "  3        an output that could not be written completely (it leaves nothing)\n"
+          "  128 + N  signal N: outputs finished, music stopped; the signals are\n") +
+      WrappedSignalNames();
+  return text;
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {

@@ -42,6 +42,6 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args);
 // is made: each can be written, and no two are the same file. Empty when they can; the one-line
 // message otherwise.
 std::string CheckOutputs(const Options& options);
-const char* UsageText();
+const std::string& UsageText();
 
 }  // namespace tarvel

@@ -1,5 +1,5 @@
-# Checks that the man page names every option the program's --help lists, so that a new option
-# can't go undocumented there.
+# Checks that the man page names every option and every end signal the program's --help lists,
+# so that a new one can't go undocumented there.
 #
 # cmake -DPROGRAM=<tarvel> -DMAN_PAGE=<tarvel.6> -P man_page_options.cmake
 foreach(var PROGRAM MAN_PAGE)
@@ -38,4 +38,22 @@ endforeach()
 if(missing)
   message(FATAL_ERROR "${MAN_PAGE} does not name ${missing}")
 endif()
-message(STATUS "${MAN_PAGE} names all ${count} options of --help")
+
+# The signals that end the show, as --help lists them under the exit codes (after "the signals
+# are"), each named in the man page.
+string(REGEX MATCH "the signals are\n([A-Z0-9, \n]*)" signal_part "${help}")
+string(REGEX MATCHALL "[A-Z][A-Z0-9]+" signals "${CMAKE_MATCH_1}")
+list(LENGTH signals signal_count)
+if(signal_count LESS 4)
+  message(FATAL_ERROR "found only ${signal_count} signals in --help:\n${help}")
+endif()
+foreach(signal ${signals})
+  string(REGEX MATCH "SIG${signal}([^A-Z0-9]|$)" hit "${page}")
+  if(NOT hit)
+    list(APPEND missing SIG${signal})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "${MAN_PAGE} does not name ${missing}")
+endif()
+message(STATUS "${MAN_PAGE} names all ${count} options and ${signal_count} signals of --help")

@@ -1,7 +1,8 @@
-// Signals sent to the whole program: SIGINT, SIGTERM, SIGHUP and SIGQUIT end it with 128 + the
-// signal number at any moment, also while it is blocked (opening a FIFO, waiting for a music
-// program that hangs), with its outputs finished and nothing of it left running; SIGPIPE never
-// ends it; and the music program it starts inherits none of its files.
+// Signals sent to the whole program: every signal whose default action ends a process without a
+// crash ends it with 128 + the signal number at any moment, also while it is blocked (opening a
+// FIFO, waiting for a music program that hangs), with its outputs finished, no temporary left and
+// nothing of it left running; SIGPIPE never ends it; and the music program it starts inherits
+// none of its files.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,13 @@
 namespace tarvel::testing {
 namespace {
 
+// Every signal whose default action ends a process, but for the crashes.
+constexpr int kEndSignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSTKFLT};
+// Those of them that stay ignored when the run starts with them ignored.
+constexpr int kIgnoredAtStartStaysIgnored[] = {SIGHUP,  SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                               SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSTKFLT};
+
 void WriteScript(const std::string& path, const std::string& text) {
   std::ofstream(path) << text;
   ASSERT_EQ(::chmod(path.c_str(), 0755), 0) << path;
@@ -35,7 +43,8 @@ struct Moment {
 };
 
 // Starts the run, waits until it is blocked at the moment, sends sig: the run must end within
-// within_ms with 128 + sig, leave nothing running, and finish its trace with the halt.
+// within_ms with 128 + sig, leave nothing running and no temporary, and finish its trace with the
+// halt.
 void ExpectTheSignalEndsTheRun(const Moment& m, int sig, int within_ms) {
   SCOPED_TRACE(std::string(m.name) + ", signal " + std::to_string(sig));
   ScratchDir dir;
@@ -50,6 +59,7 @@ void ExpectTheSignalEndsTheRun(const Moment& m, int sig, int within_ms) {
       << DescribeStatus(*status) << "\n"
       << show.err();
   EXPECT_FALSE(show.LeftRunning()) << "a process of the run is still there";
+  EXPECT_EQ(Temporaries(dir.path()), std::vector<std::string>{});
   if (m.traced) {
     const std::vector<TraceLine> trace = ReadTrace(dir / "t.tsv");
     ASSERT_FALSE(trace.empty());
@@ -76,7 +86,7 @@ TEST(Signals, EachEndSignalEndsABlockedRunWith128PlusItsNumber) {
        true},
   };
   for (const Moment& m : moments) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ExpectTheSignalEndsTheRun(m, sig, 3000);
+    for (int sig : kEndSignals) ExpectTheSignalEndsTheRun(m, sig, 3000);
   }
 }
 
@@ -93,7 +103,7 @@ TEST(Signals, AnEndSignalWhileASnapshotWaitsOnAFifoEndsTheRunWith128PlusItsNumbe
       {"--headless", "--trace", "t.tsv", "--snapshot-dir", "s", "--snapshot-at", "0"},
       [](const ScratchDir&, const SpawnedShow& show) { return show.BlockedOpeningAFifo(); },
       true};
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ExpectTheSignalEndsTheRun(snapshot, sig, 3000);
+  for (int sig : kEndSignals) ExpectTheSignalEndsTheRun(snapshot, sig, 3000);
 }
 
 // A music program that ignores the signal passed on to it gets a while, then is killed: the run
@@ -114,23 +124,26 @@ TEST(Signals, AMusicProgramThatIgnoresTheSignalIsKilledAfterAWhile) {
   ExpectTheSignalEndsTheRun(deaf, SIGTERM, 6000);
 }
 
-// Started with SIGHUP ignored (nohup), the run lives through a hangup, its music program too; the
-// other signals still end it.
-TEST(Signals, ASighupIgnoredAtTheStartStaysIgnored) {
-  ScratchDir dir;
-  WriteScript(dir / "cmodtsr.exe", "#!/bin/sh\n: > started\nexec sleep 1000\n");
-  SpawnOptions ignoring;
-  ignoring.ignored = {SIGHUP};
-  SpawnedShow show(dir.path(), {"--headless", "--trace", "t.tsv"}, ignoring);
-  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "started"); }, 5000));
-  ::kill(show.pid(), SIGHUP);
-  EXPECT_FALSE(show.Wait(300)) << DescribeStatus(*show.Wait(0));
-  ::kill(show.pid(), SIGTERM);
-  const std::optional<int> status = show.Wait(3000);
-  ASSERT_TRUE(status) << "still running 3 s after SIGTERM";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM)
-      << DescribeStatus(*status);
-  EXPECT_FALSE(show.LeftRunning());
+// Started with SIGHUP ignored (nohup), or another of those signals, the run lives through it, its
+// music program too; the other signals still end it.
+TEST(Signals, AnEndSignalIgnoredAtTheStartStaysIgnored) {
+  for (int sig : kIgnoredAtStartStaysIgnored) {
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    ScratchDir dir;
+    WriteScript(dir / "cmodtsr.exe", "#!/bin/sh\n: > started\nexec sleep 1000\n");
+    SpawnOptions ignoring;
+    ignoring.ignored = {sig};
+    SpawnedShow show(dir.path(), {"--headless", "--trace", "t.tsv"}, ignoring);
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "started"); }, 5000));
+    ::kill(show.pid(), sig);
+    EXPECT_FALSE(show.Wait(300)) << DescribeStatus(*show.Wait(0));
+    ::kill(show.pid(), SIGTERM);
+    const std::optional<int> status = show.Wait(3000);
+    ASSERT_TRUE(status) << "still running 3 s after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM)
+        << DescribeStatus(*status);
+    EXPECT_FALSE(show.LeftRunning());
+  }
 }
 
 // A closed pipe for standard output or error: writes to it fail, and the run goes on.
