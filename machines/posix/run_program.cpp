@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machines/posix/signals.h"
@@ -68,7 +69,11 @@ class Child {
   int Poll(int& status) {
     for (;;) {
       const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) return 1;
+      if (r == pid_) {
+        // Readable from now on: a sleep on it would not sleep.
+        if (pidfd_ >= 0) ::close(std::exchange(pidfd_, -1));
+        return 1;
+      }
       if (r == 0) return 0;
       if (errno != EINTR) return -1;
     }
@@ -82,21 +87,27 @@ class Child {
     ::ppoll(&p, pidfd_ >= 0 ? 1 : 0, &t, &sleep_mask_);
   }
 
-  // Passes the run's end on: the signal that asked for it (SIGTERM for another cause), SIGKILL
-  // when the child is still there after the grace time; then reaps it.
+  // Passes the run's end on to the child's process group, so that what it started goes too:
+  // the signal that asked for it (SIGTERM for another cause), and SIGCONT for a group stopped
+  // (reading the terminal from the background); SIGKILL when any of the group is still there
+  // after the grace time. Then reaps the child.
   void End() {
     const int code = EndRequested();
-    ::kill(pid_, code > 128 && code - 128 < NSIG ? code - 128 : SIGTERM);
+    ::kill(-pid_, code > 128 && code - 128 < NSIG ? code - 128 : SIGTERM);
+    ::kill(-pid_, SIGCONT);
     int status = 0;
+    bool reaped = false;
     const std::int64_t deadline = NowMs() + kGraceMs;
     for (;;) {
-      if (Poll(status) != 0) return;
+      if (!reaped) reaped = Poll(status) != 0;
+      // The group's number stays its own while any of it is left, reaped leader or not.
+      if (reaped && ::kill(-pid_, 0) != 0) return;
       const std::int64_t left = deadline - NowMs();
       if (left <= 0) break;
       Sleep(static_cast<int>(left));
     }
-    ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    ::kill(-pid_, SIGKILL);
+    while (!reaped && ::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
   }
 
@@ -125,7 +136,7 @@ int RunProgram(std::string_view program, std::string_view cmdline) {
 
   // The program gets standard input, output and error and nothing else of ours, and SIGPIPE and
   // SIGXFSZ as a program normally has them (ours are ignored, and an ignored signal stays so
-  // across exec).
+  // across exec). It runs in a process group of its own, which the run's end signals as a whole.
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
@@ -136,7 +147,8 @@ int RunProgram(std::string_view program, std::string_view cmdline) {
   ::sigaddset(&defaults, SIGPIPE);
   ::sigaddset(&defaults, SIGXFSZ);
   ::posix_spawnattr_setsigdefault(&attr, &defaults);
-  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  ::posix_spawnattr_setpgroup(&attr, 0);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   pid_t pid = 0;
   const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
   ::posix_spawnattr_destroy(&attr);

@@ -1,8 +1,8 @@
 // Signals sent to the whole program: every signal whose default action ends a process without a
 // crash ends it with 128 + the signal number at any moment, also while it is blocked (opening a
 // FIFO, waiting for a music program that hangs), with its outputs finished, no temporary left and
-// nothing of it left running; SIGPIPE never ends it; and the music program it starts inherits
-// none of its files.
+// nothing of it left running, the music program's children included; SIGPIPE never ends it; and
+// the music program it starts inherits none of its files.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +144,35 @@ TEST(Signals, AnEndSignalIgnoredAtTheStartStaysIgnored) {
         << DescribeStatus(*status);
     EXPECT_FALSE(show.LeftRunning());
   }
+}
+
+// True while pid is a process that has not ended (a zombie waiting for its reaper has).
+bool Alive(pid_t pid) {
+  const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+// A music program that started a program of its own and waits for it: the end signal goes to
+// the music program's whole process group, which is its own (not the run's, nor the terminal's),
+// so the one it started ends with it.
+TEST(Signals, TheEndSignalReachesWhatTheMusicProgramStarted) {
+  ScratchDir dir;
+  WriteScript(dir / "cmodtsr.exe",
+              "#!/bin/sh\nsleep 1000 &\necho $$ > group\necho $! > child.tmp\n"
+              "mv child.tmp child\nwait\n");
+  SpawnedShow show(dir.path(), {"--headless", "--trace", "t.tsv"});
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "child"); }, 5000));
+  const pid_t child = std::stoi(Slurp(dir / "child"));
+  const pid_t program = std::stoi(Slurp(dir / "group"));
+  EXPECT_EQ(::getpgid(child), program) << "not in a process group of the music program's own";
+  ::kill(show.pid(), SIGTERM);
+  const std::optional<int> status = show.Wait(3000);
+  ASSERT_TRUE(status) << "still running 3 s after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM)
+      << DescribeStatus(*status);
+  EXPECT_TRUE(WaitUntil([&] { return !Alive(child); }, 500)) << "what it started lives on";
+  ::kill(child, SIGKILL);
 }
 
 // A closed pipe for standard output or error: writes to it fail, and the run goes on.
