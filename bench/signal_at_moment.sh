@@ -8,7 +8,8 @@
 #   BUILD_DIR  the build folder with tarvel (default build)
 #   MODE       headless   --headless, no outputs
 #              trace      --headless --trace t.tsv
-#              record     --record out.mp4 (an MP4 that was not finished can't be read)
+#              record     --record out.mp4 (an MP4 that was not finished can't be read; a run
+#                         ended before its first frame makes none, and says so)
 #              window     the window (needs DISPLAY, e.g. xvfb-run -a bench/...), with --trace t.tsv
 #   SIGNAL     INT, TERM, HUP, QUIT, or any other name kill -s takes
 #   MOMENT     MS     that many milliseconds after the start
@@ -171,7 +172,11 @@ one_run() {
         outputs="trace complete ($last)"
       fi ;;
     record)
-      if length=$(ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 \
+      if [ ! -e "$dir/out.mp4" ] &&
+        grep -qx 'tarvel: recording out.mp4 not made: the run ended before its first frame' \
+          "$dir/err.txt"; then
+        outputs="no recording (the run ended before its first frame)"
+      elif length=$(ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 \
         "$dir/out.mp4" 2>/dev/null) && [ -n "$length" ]; then
         outputs="recording readable (${length%????} s)"
       else

@@ -62,8 +62,7 @@ void VideoRecorder::FrameRuleSpan(std::uint64_t begin_ms, std::uint64_t end_ms) 
       if (!ConvertPicture(FramePixels(), DisplayedPalette())) return;
       generation_ = FrameGeneration();
     }
-    std::string why;
-    if (!encoder_->AddFrames(count, why)) return Fail(why);
+    WriteFrames(count);
   }
 }
 
@@ -94,14 +93,16 @@ void VideoRecorder::OnRefreshes(std::uint64_t first, std::uint64_t count, Compos
 void VideoRecorder::OnFinish() {
   if (progress_) progress_->Clear();
   if (!encoder_) return;
-  if (!encoder_->begun()) Begin();  // a run that ended before its first frame
-  if (rule_ == DisplayRule::kScan && encoder_) {
+  if (rule_ == DisplayRule::kScan && encoder_->begun()) {
     // The refresh under way is drawn out from the last screen; frames end where the show did.
     composer_.Finish(FramePixels(), FrameRowVersions(), GetBkColor(), *this);
     const std::uint64_t last = FirstFrameAt(span_end_ms_, fps_);
     WriteFrames(std::min(frames_owed_, last > frames_written_ ? last - frames_written_ : 0));
     frames_owed_ = 0;
   }
+  // A file without a frame is no recording (the run ended while its start waited, say on a
+  // signal): it is not put in place, and a file it would have replaced stays.
+  if (encoder_ && frames_written_ == 0) return NotMade("the run ended before its first frame");
   std::string why;
   if (encoder_ && !encoder_->Finish(why)) return Fail(why);
   encoder_.reset();
@@ -124,6 +125,13 @@ void VideoRecorder::SoundUntil(std::uint64_t t_ms) {
   sound_until_ms_ = t_ms;
   std::string why;
   if (!encoder_->AddAudio(sound_, why)) Fail(why);
+}
+
+void VideoRecorder::NotMade(const char* why) {
+  encoder_.reset();
+  file_.reset();  // removes the temporary
+  std::fprintf(stderr, "tarvel: recording %s not made: %s\n", Printable(path_).c_str(), why);
+  std::fflush(stderr);
 }
 
 void VideoRecorder::Fail(const std::string& why) {

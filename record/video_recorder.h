@@ -35,7 +35,8 @@ class VideoRecorder : public RunObserver, private RefreshSink {
   void OnFinish() override;
 
   // True once writing failed: the reason was reported (one line) and nothing was left of the
-  // recording. Not when a signal that ends the show cut it short.
+  // recording. Not when a signal that ends the show cut it short, nor when the run ended before
+  // the first frame (no recording is made then, and that is said in one line).
   bool failed() const { return failed_; }
 
  private:
@@ -49,6 +50,8 @@ class VideoRecorder : public RunObserver, private RefreshSink {
   void WriteFrames(std::uint64_t count);
   void SoundUntil(std::uint64_t t_ms);
   void Fail(const std::string& why);
+  // Gives up a recording that has nothing in it, without a failure: one line, and no file.
+  void NotMade(const char* why);
   // Writes the screen into the encoder's next picture; false once failed.
   bool ConvertPicture(const std::uint8_t* pixels, const ScreenPalette& palette);
 
@@ -65,7 +68,7 @@ class VideoRecorder : public RunObserver, private RefreshSink {
   std::uint64_t generation_ = ~std::uint64_t{0};  // of the screen last converted; none yet
   ScanComposer composer_;
   std::uint64_t span_end_ms_ = 0;     // of the last span: no frame at or after it is written yet
-  std::uint64_t frames_written_ = 0;  // scan rule: frames 0 .. frames_written_ - 1
+  std::uint64_t frames_written_ = 0;  // frames 0 .. frames_written_ - 1
   std::uint64_t frames_owed_ = 0;     // frames of the last refresh past span_end_ms_
   std::uint64_t sound_until_ms_ = 0;
   std::vector<float> sound_;

@@ -40,7 +40,12 @@ struct Moment {
   std::function<bool(const ScratchDir&, const SpawnedShow&)> blocked;
   // Whether the run writes a trace to t.tsv, which must then end with the halt.
   bool traced;
+  // A recording the run makes over an earlier file of that name and ends before its first
+  // frame: no recording is made, the earlier file stays, and one line says so.
+  std::string recording = {};
 };
+
+constexpr const char* kEarlierRecording = "an earlier recording\n";
 
 // Starts the run, waits until it is blocked at the moment, sends sig: the run must end within
 // within_ms with 128 + sig, leave nothing running and no temporary, and finish its trace with the
@@ -49,6 +54,7 @@ void ExpectTheSignalEndsTheRun(const Moment& m, int sig, int within_ms) {
   SCOPED_TRACE(std::string(m.name) + ", signal " + std::to_string(sig));
   ScratchDir dir;
   m.prepare(dir);
+  if (!m.recording.empty()) std::ofstream(dir / m.recording) << kEarlierRecording;
   SpawnedShow show(dir.path(), m.args);
   ASSERT_TRUE(WaitUntil([&] { return m.blocked(dir, show); }, 5000)) << "never got there";
   ASSERT_FALSE(show.Wait(0)) << "it ended by itself";
@@ -65,9 +71,25 @@ void ExpectTheSignalEndsTheRun(const Moment& m, int sig, int within_ms) {
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back().event + " " + trace.back().arg, "halt " + std::to_string(128 + sig));
   }
+  if (!m.recording.empty()) {
+    const std::string kept = Slurp(dir / m.recording);
+    EXPECT_TRUE(kept == kEarlierRecording) << "replaced by " << kept.size() << " bytes";
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_NE(e.path().filename().string()[0], '.') << "left: " << e.path();
+    EXPECT_EQ(show.err(), "tarvel: recording " + m.recording +
+                              " not made: the run ended before its first frame\n");
+  }
 }
 
 TEST(Signals, EachEndSignalEndsABlockedRunWith128PlusItsNumber) {
+  const auto hanging_music = [](const ScratchDir& dir) {
+    WriteScript(dir / "cmodtsr.exe", "#!/bin/sh\n: > started\nexec sleep 1000\n");
+  };
+  const auto music_started = [](const ScratchDir& dir, const SpawnedShow&) {
+    struct stat st {};
+    return ::stat((dir / "started").c_str(), &st) == 0;
+  };
+  // The music starts before the screen opens: a recording ended there has no frame.
   const Moment moments[] = {
       {"opening a FIFO given as the trace, with no reader",
        [](const ScratchDir& dir) { ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0); },
@@ -75,15 +97,28 @@ TEST(Signals, EachEndSignalEndsABlockedRunWith128PlusItsNumber) {
        [](const ScratchDir&, const SpawnedShow& show) { return show.BlockedOpeningAFifo(); },
        false},
       {"waiting for a cmodtsr.exe that hangs",
-       [](const ScratchDir& dir) {
-         WriteScript(dir / "cmodtsr.exe", "#!/bin/sh\n: > started\nexec sleep 1000\n");
-       },
+       hanging_music,
        {"--headless", "--trace", "t.tsv"},
-       [](const ScratchDir& dir, const SpawnedShow&) {
-         struct stat st {};
-         return ::stat((dir / "started").c_str(), &st) == 0;
-       },
+       music_started,
        true},
+      {"waiting for a cmodtsr.exe that hangs, recording an MKV",
+       hanging_music,
+       {"--record", "r.mkv", "--trace", "t.tsv"},
+       music_started,
+       true,
+       "r.mkv"},
+      {"waiting for a cmodtsr.exe that hangs, recording a WebM",
+       hanging_music,
+       {"--record", "r.webm", "--trace", "t.tsv"},
+       music_started,
+       true,
+       "r.webm"},
+      {"waiting for a cmodtsr.exe that hangs, recording an MP4",
+       hanging_music,
+       {"--record", "r.mp4", "--trace", "t.tsv"},
+       music_started,
+       true,
+       "r.mp4"},
   };
   for (const Moment& m : moments) {
     for (int sig : kEndSignals) ExpectTheSignalEndsTheRun(m, sig, 3000);
