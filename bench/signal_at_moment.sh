@@ -14,7 +14,7 @@
 #   SIGNAL     INT, TERM, HUP, QUIT, or any other name kill -s takes
 #   MOMENT     MS     that many milliseconds after the start
 #              fifo   while the run is blocked opening an output that is a FIFO nobody reads (the
-#                     trace, the recording; headless: a snapshot at show time 0)
+#                     trace, the recording as out.mkv; headless: a snapshot at show time 0)
 #              hang   while a cmodtsr.exe that never ends runs (a script: exec sleep 1000)
 #   all        every mode (window only with a DISPLAY), every signal of the four, each moment:
 #              a time into the run, fifo and hang; 48 runs, under a minute.
@@ -117,7 +117,9 @@ one_run() {
       case $mode in
         headless) mkdir "$dir/s" && mkfifo "$dir/s/at-0.png"
                   set -- "$@" --snapshot-dir s --snapshot-at 0 ;;
-        record) mkfifo "$dir/out.mp4" ;;
+        # An MP4 is refused on a FIFO; Matroska is written front to back.
+        record) mkfifo "$dir/out.mkv"
+                set -- --record out.mkv ;;
         *) mkfifo "$dir/t.tsv" ;;
       esac
       output=fifo ;;

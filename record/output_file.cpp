@@ -141,6 +141,22 @@ bool ResolveOutput(const std::string& path, OutputTarget& target, std::string& w
   return Fail(ELOOP, why);
 }
 
+bool Seekable(const OutputTarget& target) {
+  if (target.own_descriptor >= 0)
+    return ::lseek(target.own_descriptor, 0, SEEK_CUR) >= 0 || errno != ESPIPE;
+  if (!target.direct) return true;
+  struct stat st {};
+  if (::stat(target.file.c_str(), &st) != 0) return true;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return false;
+  if (!S_ISCHR(st.st_mode)) return true;
+  // /dev/null seeks; a terminal does not.
+  const int fd = ::open(target.file.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool seekable = ::isatty(fd) == 0 && (::lseek(fd, 0, SEEK_CUR) >= 0 || errno != ESPIPE);
+  ::close(fd);
+  return seekable;
+}
+
 bool CheckOutputFolder(const std::string& dir, std::string& identity, std::string& why) {
   identity.clear();
   struct stat st {};

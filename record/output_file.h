@@ -29,6 +29,12 @@ struct OutputTarget {
 // may not be written.
 bool ResolveOutput(const std::string& path, OutputTarget& target, std::string& why);
 
+// Tells whether what is written to the target can be gone back over: false for a FIFO, a socket,
+// a terminal, or a descriptor of ours that is one of them (a pipe). Creates nothing; a character
+// device is opened without blocking to ask it, as the run would open it anyway. True when it
+// can't tell (the open that writes it says why).
+bool Seekable(const OutputTarget& target);
+
 // Tells that files can be made in dir, creating nothing: dir is a folder one can write in, or is
 // missing and its parent is one. identity is dir's absolute name when it is missing (to tell it
 // from the other outputs), empty otherwise. False and the reason otherwise.

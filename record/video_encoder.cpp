@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include "record/output_file.h"
+
 namespace tarvel {
 namespace {
 
@@ -42,7 +44,18 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const VideoSettings& settings
                                                    std::string& why) {
   const CreateVideoEncoderFn create = LoadModule(program_folder, why);
   if (create == nullptr) return nullptr;
-  return std::unique_ptr<VideoEncoder>(create(settings, why));
+  std::unique_ptr<VideoEncoder> encoder(create(settings, why));
+  // Found before the show, not by the header that can't be written at its first frame.
+  OutputTarget target;
+  std::string unresolved;  // said by the check of the outputs, or by making the file
+  if (encoder && encoder->seeks() && ResolveOutput(settings.path, target, unresolved) &&
+      !Seekable(target)) {
+    why =
+        "this container needs a file it can seek in, not a FIFO, a socket or a terminal (.mkv "
+        "and .webm do without)";
+    return nullptr;
+  }
+  return encoder;
 }
 
 }  // namespace tarvel

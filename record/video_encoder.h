@@ -37,13 +37,17 @@ inline std::int16_t AudioSample16(float v) {
 class VideoEncoder {
  public:
   // Loads the module and makes the encoder. What can fail in the encoder before the show is
-  // checked here, the extension and the codecs, and no file is made (the caller makes it).
+  // checked here, the extension, the codecs and that the target takes a container that seeks,
+  // and no file is made (the caller makes it).
   // nullptr and the reason (one line) otherwise.
   // program_folder is the running program's folder, with its trailing slash (empty: unknown).
   static std::unique_ptr<VideoEncoder> Create(const VideoSettings& settings,
                                               const std::string& program_folder, std::string& why);
   virtual ~VideoEncoder() = default;
 
+  // True when the container goes back over what it wrote to finish it (an MP4 writes its index
+  // last and moves it to the front), so it can't go to a FIFO, a socket or a terminal.
+  virtual bool seeks() const = 0;
   virtual PictureFormat picture_format() const = 0;
   virtual int scale() const = 0;
   // The encoder works on earlier pictures while the next is written, so it takes them in turn

@@ -102,6 +102,7 @@ class FfmpegEncoder final : public VideoEncoder {
  public:
   explicit FfmpegEncoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
+  bool seeks() const override;
   PictureFormat picture_format() const override;
   int scale() const override;
   int picture_slots() const override;
@@ -191,6 +192,11 @@ VideoEncoder* CreateFfmpegEncoder(const VideoSettings& settings, std::string& wh
   return new FfmpegEncoder(std::move(s));
 }
 
+// Matroska and WebM write their index and sizes as they go (they leave them out when they can't
+// go back); the MP4 muxer refuses an output it can't seek in.
+bool FfmpegEncoder::seeks() const {
+  return std::strcmp(state_->recipe.muxer, "mp4") == 0;
+}
 PictureFormat FfmpegEncoder::picture_format() const {
   return state_->recipe.picture;
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,6 +151,34 @@ TEST_F(OutputFileTest, PathsResolveToTheFileTheyNameOrAreWrittenDirectly) {
   EXPECT_EQ(out.own_descriptor, 1);
   ASSERT_TRUE(ResolveOutput("/proc/self/fd/2", out, why)) << why;
   EXPECT_EQ(out.own_descriptor, 2);
+}
+
+// What a container that goes back over its file (an MP4) can't be written into.
+TEST_F(OutputFileTest, FifosPipesAndTerminalsAreNotSeekableFilesAndDevNullIs) {
+  Put("old.mp4", "x");
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const int file_fd = ::open(Path("old.mp4").c_str(), O_WRONLY | O_CLOEXEC);
+  const std::pair<std::string, bool> cases[] = {
+      {Path("new.mp4"), true},      {Path("old.mp4"), true},
+      {"/dev/null", true},          {"/proc/self/fd/" + std::to_string(file_fd), true},
+      {Path("fifo"), false},        {"/proc/self/fd/" + std::to_string(pipe_fds[1]), false},
+      {::ptsname(terminal), false},
+  };
+  for (const auto& [path, seekable] : cases) {
+    SCOPED_TRACE(path);
+    OutputTarget target;
+    std::string why;
+    ASSERT_TRUE(ResolveOutput(path, target, why)) << why;
+    EXPECT_EQ(Seekable(target), seekable);
+  }
+  for (const int fd : {pipe_fds[0], pipe_fds[1], terminal, file_fd}) ::close(fd);
+  EXPECT_EQ(Names(), (std::set<std::string>{"fifo", "old.mp4"}));
 }
 
 TEST_F(OutputFileTest, PathsThatCannotBeWrittenAreRefusedWithTheirReason) {

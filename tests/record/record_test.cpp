@@ -9,13 +9,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <type_traits>
 
 #include "music/module_player.h"
@@ -169,6 +174,67 @@ TEST_F(RecordTest, AnEscapedRunFillsEveryContainerFromTheStartToWhereTheShowEnde
     EXPECT_EQ(a->at("sample_rate"), "48000");
     EXPECT_EQ(a->at("channels"), "2");
     EXPECT_NEAR(p.duration(), static_cast<double>(show_end_ms_) / 1000.0, 1.0 / 60);
+  }
+}
+
+// Everything written into the FIFO at path while body runs, read as it comes.
+std::string ReadFifoWhile(const std::string& path, const std::function<void()>& body) {
+  // Open without waiting for a writer, so that the program's open doesn't wait either.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_GE(fd, 0) << path;
+  std::atomic<bool> done = false;
+  std::string got;
+  std::thread reader([&] {
+    char buf[1 << 16];
+    for (;;) {
+      const bool writer_gone = done;  // before the read: then an empty read is the end
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n > 0) {
+        got.append(buf, static_cast<std::size_t>(n));
+      } else if (n == 0 && writer_gone) {
+        return;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+  });
+  body();
+  done = true;
+  reader.join();
+  ::close(fd);
+  return got;
+}
+
+// An MP4 goes back over its file to finish it; Matroska and WebM are written front to back.
+TEST_F(RecordTest, AnMp4OnAFifoIsRefusedBeforeTheShowAndMkvAndWebmGoThroughOne) {
+  WithMusic();
+  ASSERT_EQ(::mkfifo(Path("fifo.mp4").c_str(), 0644), 0);
+  Ran r;
+  const std::string mp4 = ReadFifoWhile(Path("fifo.mp4"), [&] {
+    r = Spawn({ShowBinary(), "--record", "fifo.mp4", "--keys", "3000:esc"}, dir_);
+  });
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");  // the show never started
+  EXPECT_EQ(r.err,
+            "tarvel: cannot record to fifo.mp4: this container needs a file it can seek in, not a "
+            "FIFO, a socket or a terminal (.mkv and .webm do without)\n");
+  EXPECT_EQ(mp4.size(), 0u);
+
+  for (const char* name : {"fifo.mkv", "fifo.webm"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(::mkfifo(Path(name).c_str(), 0644), 0);
+    const std::string video = ReadFifoWhile(Path(name), [&] {
+      r = Show({"--record", name, "--record-scale", "1", "--keys", "3000:esc"});
+    });
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string copy = std::string("copy.") + (name + 5);
+    std::ofstream(Path(copy), std::ios::binary) << video;
+    const Probe p = ProbeFile(copy);
+    ASSERT_EQ(p.streams.size(), 2u);
+    const Fields* v = p.Stream("video");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(std::stoull(v->at("nb_read_packets")), frames_at_60());
   }
 }
 
