@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "machines/posix/signals.h"
@@ -215,25 +216,22 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
 
 namespace {
 
-// The regular files the outputs will be, so that no two outputs are one file.
+// The regular files the outputs will be, so that no two outputs are one file. Looked up by
+// hash: a command line may list tens of thousands of snapshot times.
 class OutputClaims {
  public:
-  // Empty when file is no other output's; the message otherwise.
+  // Empty when file is no other output's; the message otherwise, naming the first to claim it.
   std::string Claim(const std::string& file, std::string what) {
-    for (const auto& [other_file, other] : claims_) {
-      if (other_file == file) {
-        std::string message = std::move(what);
-        message += " is the same file as ";
-        message += other;
-        return message;
-      }
-    }
-    claims_.emplace_back(file, std::move(what));
-    return {};
+    const auto [claim, fresh] = claims_.try_emplace(file, std::move(what));
+    if (fresh) return {};
+    std::string message = std::move(what);
+    message += " is the same file as ";
+    message += claim->second;
+    return message;
   }
 
  private:
-  std::vector<std::pair<std::string, std::string>> claims_;
+  std::unordered_map<std::string, std::string> claims_;  // file -> the output that claimed it
 };
 
 // "cannot <doing> <path>: <why>", the path made printable.
