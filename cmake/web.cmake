@@ -52,6 +52,7 @@ target_compile_definitions(web_xxhash INTERFACE XXH_INLINE_ALL)
 
 add_subdirectory(platform)
 add_subdirectory(display)
+add_subdirectory(player)
 add_subdirectory(music)
 add_subdirectory(stage)
 add_subdirectory(show)

@@ -3,15 +3,15 @@
 // returns at once, and one that has not shows the picture and hands the page back to the browser
 // until its next animation frame (Asyncify unwinds the show's stack and resumes it there). So at
 // each frame the show runs through every Delay that has ended by the clock, and the display
-// composes the raster scan. Deadlines are absolute (the window's Pacer): overshoot never adds up.
+// composes the raster scan. Deadlines are absolute (the Pacer): overshoot never adds up.
 //
 // A hidden page gets no animation frames. The show pauses while the page is hidden: the time it
-// was hidden moves every later deadline by as much (the Pacer's Delay), so once visible again the
-// show goes on where it stood, on time, instead of racing through what it missed. Any other stall
-// of more than the Pacer's limit (a debugger, a frozen page) re-anchors the same way.
+// was hidden moves every later deadline by as much (the Pacer's Postpone), so once visible again
+// the show goes on where it stood, on time, instead of racing through what it missed. Any other
+// stall of more than the Pacer's limit (a debugger, a frozen page) re-anchors the same way.
 //
-// Depends on the run's end request, display/ (the shown screen, the palette) and the Pacer; the
-// page's side is web_library.js.
+// Depends on the run's end request, display/ (the shown screen, the palette) and player/ (the
+// Pacer); the page's side is web_library.js.
 #include "machines/web/web_machine.h"
 
 #include <emscripten.h>
@@ -24,8 +24,8 @@
 #include "display/scan_composer.h"
 #include "display/shown_screen.h"
 #include "machines/web/web_audio.h"
-#include "machines/window/pacing.h"
 #include "platform/runtime/run.h"
+#include "player/pacing.h"
 
 extern "C" {
 void tarvel_wait_frame();
@@ -169,7 +169,7 @@ void WebMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
     now = Now();
     if (const double hidden_ms = tarvel_hidden_ms(); hidden_ms > 0) {
       const auto by = static_cast<Nanos>(hidden_ms * 1e6);
-      pacer_.Delay(by);
+      pacer_.Postpone(by);
       first_wait_ += by;
     }
     const Nanos behind = now - pacer_.DeadlineOf(end_ms);

@@ -14,8 +14,8 @@
 
 #include <SDL.h>
 
-#include "machines/window/pacing.h"
 #include "machines/window/window_machine.h"
+#include "player/pacing.h"
 
 namespace tarvel {
 

@@ -25,11 +25,11 @@
 #include "machines/window/display_choice.h"
 #include "machines/window/event_pump.h"
 #include "machines/window/library_noise.h"
-#include "machines/window/pacing.h"
 #include "machines/window/presenters.h"
 #include "machines/window/sdl_audio.h"
 #include "machines/window/window_stats.h"
 #include "platform/runtime/run.h"
+#include "player/pacing.h"
 
 namespace tarvel {
 namespace {
@@ -193,7 +193,7 @@ void WindowMachine::PumpEventsIfDue(Nanos now) {
     audio_.Pause(true);
   }
   if (events.resume) {
-    pacer_.Delay(now - paused_at_);
+    pacer_.Postpone(now - paused_at_);
     audio_.Pause(false);
   }
   if (events.screenshot && options_.screenshot) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "machines/window/pacing.h"
+#include "player/pacing.h"
 
 namespace tarvel {
 

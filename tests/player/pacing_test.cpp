@@ -1,6 +1,6 @@
-// Tests of the window machine's pacing on a fake clock: deadlines, stalls, presents due, looks at
+// Tests of the pacing on a fake clock: deadlines, stalls, presents due, looks at
 // the events and waking. No display, no SDL.
-#include "machines/window/pacing.h"
+#include "player/pacing.h"
 
 #include <gtest/gtest.h>
 

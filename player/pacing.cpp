@@ -1,6 +1,6 @@
-// Pacing of the window machine: deadlines, presents due, events due and waking, as arithmetic on
-// the times it is given. Depends only on pacing.h.
-#include "machines/window/pacing.h"
+// Pacing of show time on a wall clock: deadlines, presents due, events due and waking, as
+// arithmetic on the times it is given. Depends only on pacing.h.
+#include "player/pacing.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
-// Pacing of the window machine: when a wait ends, when the next present and the next look at the
-// window's events fall due, and so when to wake. Pure arithmetic on times in nanoseconds of one
-// monotonic clock; the caller reads the clock and sleeps. Depends on nothing else.
+// Pacing of the machines that keep show time to a wall clock (the window and the page): when a
+// wait ends, when the next present and the next look at the window's events fall due, and so when
+// to wake. Pure arithmetic on times in nanoseconds of one monotonic clock; the caller reads the
+// clock and sleeps. Depends on nothing else.
 //
 // Every wait ends at an absolute deadline, anchor + show time / speed, so sleep overshoot never
 // accumulates. The first wait sets the anchor; after a stall the anchor moves up to now.
@@ -43,8 +44,9 @@ class Pacer {
   // When now is more than kStallLimit past the deadline of show_ms, moves the anchor so that
   // deadline is now, and returns true.
   bool ReanchorIfStalled(Nanos now, std::uint64_t show_ms);
-  // Show time stood still for `by` (a pause): everything after moves that much later.
-  void Delay(Nanos by) { anchor_ += by; }
+  // Show time stood still for `by` (a pause, a hidden page): everything after moves that much
+  // later.
+  void Postpone(Nanos by) { anchor_ += by; }
   // The start of a wait for show time [begin_ms, end_ms): the first one anchors begin_ms at now;
   // then a stall re-anchors. Returns the deadline of end_ms.
   Nanos StartWait(Nanos now, std::uint64_t begin_ms, std::uint64_t end_ms);
