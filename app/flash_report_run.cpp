@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/compose_run.h"
+#include "app/native_programs.h"
 #include "machines/headless/headless_machine.h"
 #include "platform/runtime/run.h"
 #include "platform/runtime/runtime.h"
@@ -16,7 +17,7 @@ FlashReport RunFlashReport(std::FILE* text, int transitions) {
   FlashAnalyser analyser(transitions);
   {
     Run run(MakeHeadlessMachine(), Console(text, false));
-    InstallPrograms(run);
+    InstallPrograms(run, NativeProgramFiles());
     run.AddObserver(std::make_unique<FlashWatch>(analyser));
     try {
       RunShow();

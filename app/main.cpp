@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "app/compose_run.h"
+#include "app/native_programs.h"
 #include "app/options.h"
+#include "app/output_checks.h"
 #include "machines/headless/headless_machine.h"
 #include "machines/posix/program_folder.h"
 #include "machines/posix/signals.h"
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
   if (!parsed.error.empty()) return UsageError(parsed.error);
   const Options& o = parsed.options;
   if (o.help) {
-    std::fputs(UsageText().c_str(), stdout);
+    std::fputs(UsageText(EndSignalNames()).c_str(), stdout);
     return 0;
   }
   if (o.version) {
@@ -94,7 +96,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<VideoEncoder> encoder;
   if (!o.record.path.empty()) {
     std::string why;
-    encoder = VideoEncoder::Create(o.record, ProgramFolder(), why);
+    encoder = VideoEncoder::Create(
+        VideoSettings{o.record.path, o.record.fps, o.record.scale, o.record.lossless},
+        ProgramFolder(), why);
     if (!encoder) return StartError("cannot record to " + Printable(o.record.path) + ": " + why);
   }
 
@@ -123,8 +127,13 @@ int main(int argc, char** argv) {
     snapshots = std::make_unique<SnapshotWriter>(dir, o.snapshot_dir.has_value(), o.snapshot_at);
   }
 
-  WindowOptions window = o.window;
-  window.screenshot = SaveScreenshot;  // PrintScreen
+  WindowOptions window{.scale = o.window.scale,
+                       .fullscreen = o.window.fullscreen,
+                       .speed = o.window.speed,
+                       .statistics = o.window.statistics,
+                       .fit = o.window.fit,
+                       .display = o.display,
+                       .screenshot = SaveScreenshot};  // PrintScreen
   // The window machine waits some 25 ms on the display as it is made, and the show's first step
   // loads its music: the decoder's one-time set-up goes on beside that wait. A headless run loads
   // the music at once, so there is nothing to overlap.
@@ -138,24 +147,26 @@ int main(int argc, char** argv) {
   }
   auto machine = o.headless ? MakeHeadlessMachine() : MakeWindowMachine(window);
   Run run(std::move(machine), Console(stdout, ::isatty(STDOUT_FILENO) == 1));
-  ResidentPlayer& player = InstallPrograms(run);
 
+  RunRecorders recorders;
   const TraceWriter* traced = trace.get();
-  if (trace) run.AddObserver(std::move(trace));
+  if (trace) recorders.observers.push_back(std::move(trace));
   const SnapshotWriter* snapshotted = snapshots.get();
-  if (snapshots) run.AddObserver(std::move(snapshots));
+  if (snapshots) recorders.observers.push_back(std::move(snapshots));
   const VideoRecorder* recorder = nullptr;
   if (encoder) {
-    auto progress = ::isatty(STDERR_FILENO) == 1
-                        ? std::make_unique<ProgressBar>(stderr, kWholeShowMs)
-                        : nullptr;
-    auto video =
-        std::make_unique<VideoRecorder>(o.record.path, o.record.fps, o.display, std::move(encoder),
-                                        std::move(video_file), player, std::move(progress));
-    recorder = video.get();
-    run.AddObserver(std::move(video));
+    recorders.with_sound = [&](ResidentPlayer& player) {
+      auto progress = ::isatty(STDERR_FILENO) == 1
+                          ? std::make_unique<ProgressBar>(stderr, kWholeShowMs)
+                          : nullptr;
+      auto video = std::make_unique<VideoRecorder>(o.record.path, o.record.fps, o.display,
+                                                   std::move(encoder), std::move(video_file),
+                                                   player, std::move(progress));
+      recorder = video.get();
+      return video;
+    };
   }
-  for (const ScheduledKey& k : o.keys) run.ScheduleKey(k.t_ms, k.key);
+  ComposeRun(run, NativeProgramFiles(), std::move(recorders), o.keys);
 
   int code = 0;
   try {

@@ -1,16 +1,18 @@
-// The command line of this build. Options only choose the machine and what is recorded; they
-// never change the show.
+// The options of a run, read from either door: the native program's command line, or the page's
+// address (`?speed=2` is `--speed 2`). One parser, over the one table of option_table.h, so both
+// doors accept and refuse the same options with the same one-line messages. Options only choose
+// the machine and what is recorded; they never change the show.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/display_rule.h"
-#include "machines/window/window_machine.h"
+#include "display/placement.h"
 #include "platform/runtime/machine.h"
-#include "record/video_encoder.h"
 
 namespace tarvel {
 
@@ -19,29 +21,53 @@ struct ScheduledKey {
   KeyStroke key;
 };
 
+// What the window takes (and of it, the page takes the speed).
+struct WindowChoices {
+  int scale = 0;  // 0: the largest whole factor that fits
+  bool fullscreen = false;
+  double speed = 1.0;
+  bool statistics = false;
+  std::optional<Fit> fit = std::nullopt;
+};
+
+// What a recording takes; no recording when its path is empty.
+struct RecordChoices {
+  std::string path;
+  int fps = 60;
+  int scale = 2;
+  bool lossless = false;
+};
+
 struct Options {
   bool help = false;
   bool version = false;
   bool headless = false;
-  WindowOptions window;
+  WindowChoices window;
   DisplayRule display = DisplayRule::kScan;  // for the window and the recording
   std::string trace_path;
   std::optional<std::string> snapshot_dir;
   std::vector<std::uint64_t> snapshot_at;
   std::vector<ScheduledKey> keys;
-  VideoSettings record;  // no recording when its path is empty; a recording is headless
+  RecordChoices record;  // a recording is headless
 };
 
 struct ParsedOptions {
   Options options;
-  std::string error;  // empty when the command line is good
+  std::string error;  // empty when the options are good
 };
 
-ParsedOptions ParseOptions(const std::vector<std::string>& args);
-// Checks every output the options ask for (the recording, the trace, each snapshot) before any
-// is made: each can be written, and no two are the same file. Empty when they can; the one-line
-// message otherwise.
-std::string CheckOutputs(const Options& options);
-const std::string& UsageText();
+// Where the options came in.
+enum class Door {
+  kCommandLine,  // the native program
+  kPage,         // the page's address, as ParseAddress turns it into arguments
+};
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args, Door door = Door::kCommandLine);
+// The page's address (its query, with or without the '?'): `name` for an option without a value
+// and `name=value` for one with, joined by '&', escaped as addresses are (%XX, + for a space).
+ParsedOptions ParseAddress(std::string_view query);
+// --help: the options of the table, the window's keys, the exit codes and the signals that end
+// the run (their names, as "INT, TERM, ...", from the machine that takes them).
+std::string UsageText(std::string_view end_signals);
 
 }  // namespace tarvel

@@ -7,6 +7,7 @@
 
 #include "app/compose_run.h"
 #include "app/flash_report_run.h"
+#include "app/native_programs.h"
 #include "machines/headless/headless_machine.h"
 #include "platform/runtime/run.h"
 #include "platform/runtime/runtime.h"
@@ -19,7 +20,7 @@ void BM_WholeShowHeadless(benchmark::State& state) {
   for (auto _ : state) {
     std::FILE* text = std::tmpfile();
     Run run(MakeHeadlessMachine(), Console(text, false));
-    InstallPrograms(run);
+    InstallPrograms(run, NativeProgramFiles());
     try {
       RunShow();
     } catch (const HaltRequest&) {

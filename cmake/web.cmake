@@ -1,5 +1,6 @@
 # The browser build (Emscripten): the show's own layers, libopenmpt compiled from Debian's source
-# of it, the few recorders the page offers (the trace), and machines/web with the page.
+# of it, the few recorders the page offers (the trace), machines/web, and the page's program
+# (app/web_main.cpp) with the page.
 #
 #   emcmake cmake -S . -B build-web-obj -DTARVEL_OPENMPT_SOURCE=<unpacked libopenmpt source>
 #                 [-DTARVEL_WEB_OUT=<folder of the page>]
@@ -68,3 +69,39 @@ tarvel_layer(tarvel_web_record
   DEPENDS tarvel_runtime tarvel_display EXTERNAL web_xxhash)
 
 add_subdirectory(machines/web)
+
+# The page's program: app/'s sources that both doors share, and the page's main.
+tarvel_layer(tarvel_web_app
+  SOURCES ${CMAKE_SOURCE_DIR}/app/options.cpp ${CMAKE_SOURCE_DIR}/app/option_table.cpp
+          ${CMAKE_SOURCE_DIR}/app/option_text.cpp ${CMAKE_SOURCE_DIR}/app/key_names.cpp
+          ${CMAKE_SOURCE_DIR}/app/compose_run.cpp
+  EXPOSES app/options.h app/option_table.h app/option_text.h app/key_names.h app/compose_run.h
+  DEPENDS tarvel_web_machine tarvel_show tarvel_music tarvel_web_record)
+add_executable(tarvel_web ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
+target_link_libraries(tarvel_web PRIVATE tarvel_web_app)
+set(web_library ${CMAKE_SOURCE_DIR}/machines/web/web_library.js)
+# Asyncify lets the scenes stay plain procedures that call Delay: a wait that must let the
+# browser run unwinds to it and resumes at the next animation frame.
+target_link_options(tarvel_web PRIVATE
+  -sASYNCIFY=1
+  "-sASYNCIFY_IMPORTS=['tarvel_wait_frame','tarvel_yield']"
+  -sASYNCIFY_STACK_SIZE=65536
+  # The decoder never waits, so it needs none of the unwinding code (a fifth of the size).
+  "-sASYNCIFY_REMOVE=['OpenMPT::*','openmpt::*','mpt::*']"
+  -sMODULARIZE=1 -sEXPORT_NAME=createTarvel -sENVIRONMENT=web
+  -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_tarvel_pull_audio','_tarvel_place']"
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"
+  --js-library ${web_library})
+set_target_properties(tarvel_web PROPERTIES OUTPUT_NAME tarvel SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${TARVEL_WEB_OUT} LINK_DEPENDS ${web_library})
+
+# The page beside the program.
+set(page_outputs)
+foreach(f index.html page.js keys.js style.css)
+  add_custom_command(OUTPUT ${TARVEL_WEB_OUT}/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${f} ${TARVEL_WEB_OUT}/${f}
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/${f})
+  list(APPEND page_outputs ${TARVEL_WEB_OUT}/${f})
+endforeach()
+add_custom_target(web_page ALL DEPENDS ${page_outputs})

@@ -2,9 +2,11 @@
 // program its options from the address, draws its pictures on the canvas, feeds WebAudio from
 // its player, and shows the text screen when the show has ended.
 //
-// Address options, for checking a run: ?headless (virtual clock, as fast as it goes, no overlay
-// and no sound), ?trace (the trace, offered for download), ?snapshot-at=MS,... (the canvas read
-// back at those show times), ?keys=T:KEY,... and ?speed=X, as the native program takes them.
+// The address holds the program's options, ?speed=2 for --speed 2, and the program reads them
+// as the native program reads its command line (app/options.cpp): ?headless (virtual clock, as
+// fast as it goes; here also no overlay and no sound), ?trace (the trace, offered for download),
+// ?snapshot-at=MS,... (the canvas read back at those show times), ?keys=T:KEY,... and ?speed=X.
+// Options it refuses end the run at once with its one line of error, shown in the overlay.
 // What a run did is in window.tarvel for whoever drives the page.
 "use strict";
 
@@ -14,6 +16,7 @@
   var wantTrace = params.has("trace");
 
   var W = 640, H = 480;
+  var BAD_START = 2;  // the exit code of options the program refuses
   var stage = document.getElementById("stage");
   var canvas = document.getElementById("screen");
   var ctx = canvas.getContext("2d", { alpha: false });
@@ -55,6 +58,7 @@
   var processor = null;
   var keyQueue = [];
   var textLines = [];
+  var errorLines = [];  // what the program wrote to standard error in this run
   var running = false;
   var fitFill = false;
   // A hidden page pauses the show (web_machine.cpp) and its sound.
@@ -254,6 +258,15 @@
   function finish(code) {
     running = false;
     state.code = code;
+    if (code === BAD_START) {
+      // A bad address: the show never started. Its one line goes in the overlay.
+      overlayStatus.textContent = errorLines[errorLines.length - 1] || "The show could not start";
+      overlay.hidden = false;
+      if (audioCtx) audioCtx.suspend();
+      state.endedAt = performance.now();
+      state.state = "ended";
+      return;
+    }
     // The text screen as the console wrote it out.
     state.text = textLines.join("\n");
     textScreen.textContent = state.text;
@@ -282,6 +295,7 @@
     textScreen.hidden = true;
     canvas.hidden = false;
     textLines = [];
+    errorLines = [];
     keyQueue = [];
     hiddenSince = null;
     hiddenPending = 0;
@@ -309,7 +323,11 @@
       noInitialRun: true,
       hooks: hooks,
       print: function (line) { textLines.push(line); },
-      printErr: function (line) { console.warn(line); state.errors.push(line); },
+      printErr: function (line) {
+        console.warn(line);
+        state.errors.push(line);
+        errorLines.push(line);
+      },
       instantiateWasm: function (imports, done) {
         WebAssembly.instantiate(wasmModule, imports).then(function (inst) { done(inst); });
         return {};
@@ -318,13 +336,8 @@
       instance = inst;
       layout();
       inst.FS.writeFile("/msx2.s3m", tune);
-      var args = [];
-      if (headless) args.push("--headless");
-      if (params.has("speed")) args.push("--speed", params.get("speed"));
-      if (wantTrace) args.push("--trace", "/trace.tsv");
-      if (params.has("snapshot-at")) args.push("--snapshot-at", params.get("snapshot-at"));
-      if (params.has("keys")) args.push("--keys", params.get("keys"));
-      inst.callMain(args);
+      // The program reads the address as the native program reads its command line.
+      inst.callMain(location.search ? [location.search] : []);
     }).catch(function (e) {
       state.errors.push(String(e));
       state.state = "failed";

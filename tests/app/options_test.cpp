@@ -1,11 +1,12 @@
-// The command line: good options, key names, and the errors that end with exit code 2.
+// The options at both doors, the command line and the page's address: good options, key names,
+// and the errors that end with exit code 2.
 #include "app/options.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "platform/runtime/key_names.h"
+#include "app/key_names.h"
 
 namespace tarvel {
 namespace {
@@ -71,7 +72,7 @@ TEST(Options, EachMachineTakesOnlyItsOwnOptions) {
 }
 
 TEST(Options, HelpNamesTheKeysAndTheExitCodes) {
-  const std::string help = UsageText();
+  const std::string help = UsageText("INT, TERM");
   for (const char* part : {"ESC", "F11", "Pause", "PrintScreen", "Exit codes", "128 + N"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
@@ -145,6 +146,70 @@ TEST(Options, ErrorsShowWhatWasTypedWithControlCharactersEscaped) {
       {{"ü"}, "unknown option ü"},  // text that prints is kept as it is
   };
   for (const auto& [args, error] : cases) EXPECT_EQ(ParseOptions(args).error, error) << error;
+}
+
+// The page's address ?a=b&c is the command line --a=b --c: one parser, the same refusals and the
+// same messages.
+TEST(Options, ThePagesAddressIsTheCommandLine) {
+  const struct {
+    std::vector<std::string> args;
+    const char* address;
+    const char* error;  // empty: accepted
+  } cases[] = {
+      {{"--speed", "0x10"}, "?speed=0x10", "--speed must be a number from 0.01 to 10000: 0x10"},
+      {{"--speed", "1 "}, "?speed=1+", "--speed must be a number from 0.01 to 10000: 1 "},
+      {{"--speed"}, "?speed", "--speed needs a value"},
+      {{"--headless", "--speed", "2"},
+       "?headless&speed=2",
+       "--speed goes with the window, not with --headless or --record"},
+      {{"--keys", "10:zz"}, "keys=10:zz", "--keys: unknown key zz"},
+      {{"--keys", "10:e\nsc"}, "?keys=10:e%0Asc", "--keys: unknown key e\\nsc"},
+      {{"--keys", "10"}, "?keys=10", "--keys: expected T:KEY, got 10"},
+      {{"--snapshot-at", "5,x"}, "?snapshot-at=5,x", "--snapshot-at: not a show time in ms: x"},
+      {{"--nope"}, "?nope=1", "unknown option --nope"},
+      {{"--headless=yes"}, "?headless=yes", "--headless takes no value: --headless=yes"},
+      {{"--headless", "--keys", "10:esc,20:f1", "--snapshot-at", "5,0"},
+       "?headless&keys=10%3Aesc,20:f1&&snapshot-at=5,0",
+       ""},
+      {{"--keys", "30:%zz"}, "?keys=30:%zz", "--keys: unknown key %zz"},  // not an escape
+      {{"--speed", "2.5", "--keys=30:esc"}, "speed=2.5&keys=30:%65sc", ""},
+      {{"--headless"}, "?headless=", ""},
+  };
+  for (const auto& c : cases) {
+    const ParsedOptions command_line = ParseOptions(c.args);
+    const ParsedOptions page = ParseAddress(c.address);
+    EXPECT_EQ(command_line.error, c.error) << c.address;
+    EXPECT_EQ(page.error, c.error) << c.address;
+    if (*c.error != '\0') continue;
+    const Options &a = command_line.options, &b = page.options;
+    EXPECT_EQ(a.headless, b.headless) << c.address;
+    EXPECT_DOUBLE_EQ(a.window.speed, b.window.speed) << c.address;
+    EXPECT_EQ(a.snapshot_at, b.snapshot_at) << c.address;
+    ASSERT_EQ(a.keys.size(), b.keys.size()) << c.address;
+    for (std::size_t i = 0; i < a.keys.size(); ++i) {
+      EXPECT_EQ(a.keys[i].t_ms, b.keys[i].t_ms) << c.address;
+      EXPECT_EQ(a.keys[i].key.code, b.keys[i].key.code) << c.address;
+      EXPECT_EQ(a.keys[i].key.scan, b.keys[i].key.scan) << c.address;
+    }
+  }
+}
+
+TEST(Options, ThePageTakesItsOwnOptionsOnly) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"?scale=3", "--scale is not an option of the page"},
+      {"?speed=2&fullscreen", "--fullscreen is not an option of the page"},
+      {"?record=x.mkv", "--record is not an option of the page"},
+      {"?snapshot-dir=s", "--snapshot-dir is not an option of the page"},
+      {"?display=frame", "--display is not an option of the page"},
+      {"?help", "--help is not an option of the page"},
+      {"?trace=t.tsv", "--trace takes no value in the page's address: t.tsv"},
+  };
+  for (const auto& [address, error] : refused) EXPECT_EQ(ParseAddress(address).error, error);
+  // The page keeps the trace in its own file, which it offers for download.
+  const ParsedOptions traced = ParseAddress("?headless&trace");
+  ASSERT_EQ(traced.error, "");
+  EXPECT_EQ(traced.options.trace_path, "/trace.tsv");
+  EXPECT_EQ(ParseAddress("").error, "");
 }
 
 TEST(Options, RecordingIsHeadlessWithItsDefaultsAndItsOwnOptions) {

@@ -13,6 +13,7 @@
 #include <numeric>
 
 #include "app/compose_run.h"
+#include "app/native_programs.h"
 #include "machines/headless/headless_machine.h"
 #include "record/png_writer.h"
 
@@ -56,7 +57,7 @@ void HeadlessTest::SetUp() {
   console_file_ = std::tmpfile();
   ASSERT_NE(console_file_, nullptr);
   run_ = std::make_unique<tarvel::Run>(MakeHeadlessMachine(), Console(console_file_, false));
-  player_ = &InstallPrograms(*run_);
+  player_ = &InstallPrograms(*run_, NativeProgramFiles());
   auto recorder = std::make_unique<Recorder>();
   recorder_ = recorder.get();
   run_->AddObserver(std::move(recorder));

@@ -184,6 +184,33 @@ class HeadlessRunTest(unittest.TestCase):
             self.assertGreater(len(set(p[i:i + 3] for i in range(0, len(p), 3 * 97))), 1)
 
 
+class AddressTest(unittest.TestCase):
+    """The address holds the native program's options; the page refuses what the program refuses,
+    with the same line, shown in the overlay."""
+
+    def refused(self, query, live):
+        with PageRun(query) as page:
+            if live:  # refused at the click that starts the show, so never seen running
+                self.assertTrue(page.wait_for("window.tarvel && tarvel.state === 'ready'", 60))
+                page.click(200, 200)
+            self.assertEqual(page.wait_for(ENDED, 60), "ended", page.evaluate("tarvel.errors"))
+            self.assertEqual(page.evaluate("tarvel.code"), 2)
+            self.assertFalse(page.evaluate("document.getElementById('overlay').hidden"))
+            return page.evaluate("document.getElementById('overlay-status').textContent")
+
+    def test_refused_options_show_the_native_programs_line(self):
+        cases = [
+            ("?headless&speed=2", False, ["--headless", "--speed", "2"]),
+            ("?speed=0x10", True, ["--speed", "0x10"]),
+        ]
+        for query, live, args in cases:
+            ran = subprocess.run([NATIVE, *args], cwd=work.name, capture_output=True, text=True,
+                                 timeout=60)
+            self.assertEqual(ran.returncode, 2, query)
+            line = ran.stderr.splitlines()[0]
+            self.assertEqual(self.refused(query, live), line, query)
+
+
 class EscapeTest(unittest.TestCase):
     """ESC before a check ends the show at that check with the escape message."""
 

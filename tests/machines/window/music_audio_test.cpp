@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/compose_run.h"
+#include "app/native_programs.h"
 #include "machines/window/sdl_audio.h"
 #include "machines/window/window_machine.h"
 #include "music/module_player.h"
@@ -103,7 +104,7 @@ class MusicAudioTest : public ::testing::Test {
     console_ = std::tmpfile();
     run_ = std::make_unique<tarvel::Run>(MakeWindowMachine(WindowOptions{.scale = 1}),
                                          Console(console_, false));
-    player_ = &InstallPrograms(*run_);
+    player_ = &InstallPrograms(*run_, NativeProgramFiles());
   }
   std::uintmax_t AudioBytes() const {
     struct stat st {};

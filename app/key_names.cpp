@@ -1,9 +1,9 @@
 // Key names and the strokes they stand for.
-#include "platform/runtime/key_names.h"
+#include "app/key_names.h"
 
 #include <cstdint>
 
-#include "platform/runtime/option_text.h"
+#include "app/option_text.h"
 
 namespace tarvel {
 namespace {

@@ -1,14 +1,16 @@
-// The page's program: the show on the browser machine, the resident player on its WebAudio
-// device, and the trace when asked for. The page passes the options it read from its address.
+// The page's program: the show on the browser machine, composed as the native program composes
+// its run, with the trace when asked for. The page passes its address; a bad one ends the run
+// with code 2 and one line, which the page shows.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/compose_run.h"
+#include "app/options.h"
 #include "machines/web/web_machine.h"
-#include "machines/web/web_options.h"
-#include "music/resident_player.h"
 #include "platform/runtime/run.h"
 #include "platform/runtime/runtime.h"
 #include "record/trace_writer.h"
@@ -17,29 +19,28 @@
 using namespace tarvel;
 
 int main(int argc, char** argv) {
-  const ParsedWebOptions parsed = ParseWebOptions(std::vector<std::string>(argv + 1, argv + argc));
+  const ParsedOptions parsed = ParseAddress(argc > 1 ? argv[1] : "");
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "tarvel: %s\n", parsed.error.c_str());
     ReportShowEnded(2);
     return 2;
   }
-  const WebOptions& o = parsed.options;
+  const Options& o = parsed.options;
 
-  Run run(MakeWebMachine({o.headless, o.speed, o.snapshot_at}), Console(stdout, false));
-  auto resident = std::make_unique<ResidentPlayer>();
-  ResidentPlayer& player = *resident;
-  player.SetOutput(run.machine().audio_output());
-  run.AddBuiltinProgram(std::string(kResidentPlayerName), std::move(resident));
+  std::vector<std::uint64_t> snapshot_at = o.snapshot_at;
+  std::sort(snapshot_at.begin(), snapshot_at.end());
+  Run run(MakeWebMachine({o.headless, o.window.speed, snapshot_at}), Console(stdout, false));
+  RunRecorders recorders;
   if (!o.trace_path.empty()) {
     std::string why;
     auto trace = OpenTraceWriter(o.trace_path, why);
     if (!trace) {
       std::fprintf(stderr, "tarvel: cannot write the trace: %s\n", why.c_str());
     } else {
-      run.AddObserver(std::move(trace));
+      recorders.observers.push_back(std::move(trace));
     }
   }
-  for (const TypedKey& k : o.keys) run.ScheduleKey(k.t_ms, k.key);
+  ResidentPlayer& player = ComposeRun(run, ProgramFiles{}, std::move(recorders), o.keys);
 
   int code = 0;
   try {

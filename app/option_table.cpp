@@ -1,0 +1,132 @@
+// The table of options, and the --help lines made from it.
+#include "app/option_table.h"
+
+#include <algorithm>
+
+namespace tarvel {
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {"--headless", ValueKind::kNone, "", 0, 0, kHeadless | kRecording | kPage,
+     "no window and no audio; show time runs on a virtual clock",
+     [](Options& o, const OptionValue&) { o.headless = true; }},
+    // Far below 0.01 the show's times, slowed down, overflow the clock's conversions.
+    {"--speed", ValueKind::kNumber, "X", 0.01, 10000, kWindow | kPage,
+     "play X times faster than real time (window; 0.01-10000;\ndefault 1)",
+     [](Options& o, const OptionValue& v) { o.window.speed = v.number; }},
+    {"--scale", ValueKind::kWhole, "N", 1, 16, kWindow,
+     "window scale factor (default: the largest that fits)",
+     [](Options& o, const OptionValue& v) { o.window.scale = v.whole; }},
+    {"--fullscreen", ValueKind::kNone, "", 0, 0, kWindow,
+     "start in full screen (F11 or Alt+Enter toggles)",
+     [](Options& o, const OptionValue&) { o.window.fullscreen = true; }},
+    {"--fit", ValueKind::kChoice, "integer|fill", 0, 0, kWindow,
+     "window: whole factors only, or fill it (4:3, sharp); default\n"
+     "integer at the window's own size, fill in full screen or resized",
+     [](Options& o, const OptionValue& v) {
+       o.window.fit = v.choice == 0 ? Fit::kInteger : Fit::kFill;
+     }},
+    {"--window-stats", ValueKind::kNone, "", 0, 0, kWindow,
+     "at the end, print the frames presented and their rate",
+     [](Options& o, const OptionValue&) { o.window.statistics = true; }},
+    {"--trace", ValueKind::kFile, "FILE", 0, 0, kEvery, "write one tab-separated line per event",
+     [](Options& o, const OptionValue& v) { o.trace_path = v.text; },
+     // The page keeps its trace in its own file and offers it for download.
+     "/trace.tsv"},
+    {"--snapshot-dir", ValueKind::kFolder, "DIR", 0, 0, kNative,
+     "write a PNG of the screen when each scene ends",
+     [](Options& o, const OptionValue& v) { o.snapshot_dir = v.text; }},
+    {"--snapshot-at", ValueKind::kShowTimes, "MS,...", 0, 0, kEvery,
+     "write a PNG of the screen at each show time (ms)",
+     [](Options& o, const OptionValue& v) {
+       o.snapshot_at.insert(o.snapshot_at.end(), v.times.begin(), v.times.end());
+     }},
+    {"--keys", ValueKind::kKeys, "T:KEY,...", 0, 0, kEvery,
+     "type KEY at show time T (ms); KEY is esc, enter, space, tab,\n"
+     "backspace, a-z, 0-9, f1-f12, up, down, left, right, home, end,\n"
+     "pgup, pgdn, ins, del, or a key code of two or more digits",
+     [](Options& o, const OptionValue& v) {
+       o.keys.insert(o.keys.end(), v.keys.begin(), v.keys.end());
+     }},
+    {"--display", ValueKind::kChoice, "scan|frame", 0, 0, kNative,
+     "what the window and the recording show: the raster scan of a\n"
+     "60 Hz monitor (default), or each state of the screen whole",
+     [](Options& o, const OptionValue& v) {
+       o.display = v.choice == 0 ? DisplayRule::kScan : DisplayRule::kFrame;
+     }},
+    // A recording runs on the virtual clock: --headless changes nothing.
+    {"--record", ValueKind::kFile, "FILE", 0, 0, kHeadless | kRecording,
+     "record the show as a video (.mkv, .mp4 or .webm), headless",
+     [](Options& o, const OptionValue& v) { o.record.path = v.text; }},
+    {"--lossless", ValueKind::kNone, "", 0, 0, kRecording,
+     "record with a lossless codec (FFV1 and FLAC in .mkv)",
+     [](Options& o, const OptionValue&) { o.record.lossless = true; }},
+    {"--fps", ValueKind::kWhole, "N", 1, 240, kRecording,
+     "frames per second of the recording (1-240; default 60)",
+     [](Options& o, const OptionValue& v) { o.record.fps = v.whole; }},
+    {"--record-scale", ValueKind::kWhole, "N", 1, 8, kRecording,
+     "scale the recording by N (1-8; default 2, 1280x960)",
+     [](Options& o, const OptionValue& v) { o.record.scale = v.whole; }},
+    {"--help", ValueKind::kNone, "", 0, 0, kNative, "this text",
+     [](Options& o, const OptionValue&) { o.help = true; }},
+    {"--version", ValueKind::kNone, "", 0, 0, kNative, "the version",
+     [](Options& o, const OptionValue&) { o.version = true; }},
+};
+
+// Where --help's descriptions start.
+constexpr std::size_t kHelpColumn = 24;
+
+}  // namespace
+
+std::span<const OptionSpec> OptionTable() {
+  return kOptions;
+}
+
+const OptionSpec* FindOption(std::string_view name) {
+  const auto* found = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                   [&](const OptionSpec& spec) { return spec.name == name; });
+  return found == std::end(kOptions) ? nullptr : found;
+}
+
+bool TakenOnlyBy(const OptionSpec& spec, unsigned takers, unsigned not_by) {
+  return (spec.takers & takers) == takers && (spec.takers & not_by) == 0;
+}
+
+std::string NamesTakenOnlyBy(unsigned takers, unsigned not_by) {
+  std::vector<std::string_view> names;
+  for (const OptionSpec& spec : kOptions) {
+    if (TakenOnlyBy(spec, takers, not_by)) names.push_back(spec.name);
+  }
+  std::string joined;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) joined += i + 1 == names.size() ? " and " : ", ";
+    joined += names[i];
+  }
+  return joined;
+}
+
+std::string OptionHelp() {
+  std::string help;
+  for (const OptionSpec& spec : kOptions) {
+    std::string line = "  ";
+    line += spec.name;
+    if (!spec.value_name.empty()) {
+      line += ' ';
+      line += spec.value_name;
+    }
+    line.resize(std::max(kHelpColumn, line.size() + 1), ' ');
+    for (const char c : spec.help) {
+      if (c == '\n') {
+        line += '\n';
+        line.append(kHelpColumn, ' ');
+      } else {
+        line += c;
+      }
+    }
+    help += line;
+    help += '\n';
+  }
+  return help;
+}
+
+}  // namespace tarvel

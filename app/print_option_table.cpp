@@ -1,0 +1,28 @@
+// Prints the table of options, one a line: the name, the value as --help shows it ("-" for
+// none) and the machines that take it, separated by tabs. Not installed: the build's checks hold
+// the man page to it.
+#include <cstdio>
+#include <string>
+
+#include "app/option_table.h"
+
+int main() {
+  using namespace tarvel;
+  constexpr struct {
+    unsigned taker;
+    const char* name;
+  } kTakers[] = {
+      {kWindow, "window"}, {kHeadless, "headless"}, {kRecording, "recording"}, {kPage, "page"}};
+  for (const OptionSpec& spec : OptionTable()) {
+    std::string takers;
+    for (const auto& t : kTakers) {
+      if ((spec.takers & t.taker) == 0) continue;
+      if (!takers.empty()) takers += ',';
+      takers += t.name;
+    }
+    const std::string value = spec.value_name.empty() ? "-" : std::string(spec.value_name);
+    std::printf("%.*s\t%s\t%s\n", static_cast<int>(spec.name.size()), spec.name.data(),
+                value.c_str(), takers.c_str());
+  }
+  return 0;
+}
