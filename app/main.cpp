@@ -27,7 +27,7 @@
 #include "record/snapshot_writer.h"
 #include "record/trace_writer.h"
 #include "record/video_recorder.h"
-#include "show/show.h"
+#include "show/run_show.h"
 
 using namespace tarvel;
 

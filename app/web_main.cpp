@@ -14,7 +14,7 @@
 #include "platform/runtime/run.h"
 #include "platform/runtime/runtime.h"
 #include "record/trace_writer.h"
-#include "show/show.h"
+#include "show/run_show.h"
 
 using namespace tarvel;
 

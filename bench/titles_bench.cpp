@@ -7,7 +7,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/run.h"
 #include "record/trace_writer.h"
-#include "stage/stage_state.h"
+#include "stage_state/stage_state.h"
 #include "titles/titles.h"
 
 namespace tarvel {

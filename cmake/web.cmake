@@ -55,11 +55,13 @@ add_subdirectory(platform)
 add_subdirectory(display)
 add_subdirectory(player)
 add_subdirectory(music)
-add_subdirectory(stage)
-add_subdirectory(show)
+add_subdirectory(stage_state)
+add_subdirectory(show_calls)
 add_subdirectory(titles)
+add_subdirectory(stage)
 add_subdirectory(days)
 add_subdirectory(greetings)
+add_subdirectory(show)
 
 # Of the recorders, the trace: the same writer and hash as natively.
 tarvel_layer(tarvel_web_record

@@ -4,7 +4,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
 #include "stage/stage.h"
-#include "stage/stage_fields.h"
+#include "stage_state/stage_fields.h"
 
 namespace tarvel {
 namespace {

@@ -3,9 +3,9 @@
 #include "greetings/greetings.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
-#include "show/escape.h"
+#include "show_calls/escape.h"
 #include "stage/stage.h"
-#include "stage/stage_fields.h"
+#include "stage_state/stage_fields.h"
 
 namespace tarvel {
 namespace {

@@ -16,7 +16,4 @@ struct Scene {
 
 std::span<const Scene> ShowScenes();
 
-// Plays one scene, reporting its start and end (with the StageState it leaves) to the run.
-void PlayScene(const Scene& scene);
-
 }  // namespace tarvel

@@ -3,7 +3,7 @@
 
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
-#include "show/show.h"
+#include "show_calls/music.h"
 
 namespace tarvel {
 

@@ -3,7 +3,7 @@
 #include "platform/runtime/runtime.h"
 #include "stage/cycle.h"
 #include "stage/stage.h"
-#include "stage/stage_fields.h"
+#include "stage_state/stage_fields.h"
 
 namespace tarvel {
 

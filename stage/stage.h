@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "stage/stage_state.h"
+#include "stage_state/stage_state.h"
 
 namespace tarvel {
 

@@ -1,10 +1,10 @@
 // The tower routine the days share: walk in, climb the ramp, walk out on the plank, bounce, splat.
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
-#include "show/escape.h"
+#include "show_calls/escape.h"
 #include "stage/cycle.h"
 #include "stage/stage.h"
-#include "stage/stage_fields.h"
+#include "stage_state/stage_fields.h"
 
 namespace tarvel {
 

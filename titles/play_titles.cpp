@@ -1,9 +1,9 @@
 // PlayTitles: the four title cards (logo, title, code credit, music credit) on a dark grey screen.
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
-#include "show/escape.h"
-#include "stage/stage_fields.h"
-#include "stage/stage_state.h"
+#include "show_calls/escape.h"
+#include "stage_state/stage_fields.h"
+#include "stage_state/stage_state.h"
 #include "titles/titles.h"
 
 namespace tarvel {

@@ -1,8 +1,8 @@
 // The author's signature: the stroke table of the mark, DrawSignature and ZoomSignature.
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
-#include "stage/stage_fields.h"
-#include "stage/stage_state.h"
+#include "stage_state/stage_fields.h"
+#include "stage_state/stage_state.h"
 #include "titles/titles.h"
 
 namespace tarvel {

@@ -6,7 +6,7 @@
 #include "days/days.h"
 #include "platform/graphics/graphics.h"
 #include "stage/stage.h"
-#include "stage/stage_state.h"
+#include "stage_state/stage_state.h"
 #include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {

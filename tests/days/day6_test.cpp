@@ -9,7 +9,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/graphics_internal.h"
 #include "stage/stage.h"
-#include "stage/stage_state.h"
+#include "stage_state/stage_state.h"
 #include "tests/support/scene_fixture.h"
 
 namespace tarvel::testing {

@@ -1,5 +1,5 @@
 // The graphics services reaching up into show control.
-#include "show/escape.h"
+#include "show_calls/escape.h"
 
 int LayeringProbe() {
   return 0;

@@ -1,7 +1,7 @@
 // What a scene may include: the show's world and the escape check.
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
-#include "show/escape.h"
+#include "show_calls/escape.h"
 #include "stage/stage.h"
 
 int LayeringProbe() {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/graphics/graphics.h"
-#include "show/show.h"
 #include "tests/support/test_support.h"
 #include "titles/titles.h"
 

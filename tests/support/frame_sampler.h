@@ -16,7 +16,7 @@
 
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/run.h"
-#include "stage/stage_state.h"
+#include "stage_state/stage_state.h"
 
 namespace tarvel::testing {
 

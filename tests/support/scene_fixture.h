@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stage/stage_state.h"
+#include "stage_state/stage_state.h"
 #include "tests/support/frame_sampler.h"
 #include "tests/support/test_support.h"
 

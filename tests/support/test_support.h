@@ -15,7 +15,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/run.h"
 #include "platform/runtime/runtime.h"
-#include "stage/stage_state.h"
+#include "stage_state/stage_state.h"
 
 namespace tarvel::testing {
 

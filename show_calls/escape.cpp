@@ -1,11 +1,11 @@
 // The escape check: the only place the show reads the keyboard.
-#include "show/escape.h"
+#include "show_calls/escape.h"
 
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/run.h"
 #include "platform/runtime/runtime.h"
-#include "show/music.h"
-#include "stage/stage_state.h"
+#include "show_calls/music.h"
+#include "stage_state/stage_state.h"
 
 namespace tarvel {
 

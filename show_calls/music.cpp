@@ -1,6 +1,6 @@
 // The music: a resident player started before graphics and stopped at the end. Its results are
 // ignored; without a player the show simply plays silently.
-#include "show/music.h"
+#include "show_calls/music.h"
 
 #include "platform/runtime/runtime.h"
 

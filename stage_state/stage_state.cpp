@@ -1,5 +1,5 @@
 // StageState: the shared record and its trace description.
-#include "stage/stage_state.h"
+#include "stage_state/stage_state.h"
 
 #include <sstream>
 

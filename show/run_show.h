@@ -1,0 +1,10 @@
+// The whole show in order: the scenes of the scene table, the pauses and escape checks between
+// them, the music around them and the farewell.
+#pragma once
+
+namespace tarvel {
+
+// The whole show; ends with Halt(0) after the farewell, never returns.
+[[noreturn]] void RunShow();
+
+}  // namespace tarvel
