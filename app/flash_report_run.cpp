@@ -9,7 +9,7 @@
 #include "platform/runtime/run.h"
 #include "platform/runtime/runtime.h"
 #include "record/flash_watch.h"
-#include "show/show.h"
+#include "show/run_show.h"
 
 namespace tarvel {
 

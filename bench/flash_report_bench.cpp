@@ -11,7 +11,7 @@
 #include "machines/headless/headless_machine.h"
 #include "platform/runtime/run.h"
 #include "platform/runtime/runtime.h"
-#include "show/show.h"
+#include "show/run_show.h"
 
 namespace tarvel {
 namespace {

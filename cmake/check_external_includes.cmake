@@ -6,20 +6,25 @@
 #
 # PROBE is checked as if it were a file of PROBE_AS (the layering tests use it).
 
-# library header pattern | the folder allowed to include it
+# library header pattern | the folders allowed to include it (comma-separated). A test includes an
+# external library's header only where its test binary links that library (tests/CMakeLists.txt).
 set(rules
-  "SDL[^/]*\\.h|SDL2/|machines/window/"
+  "SDL[^/]*\\.h|SDL2/|machines/window/,tests/machines/window/"
   "libopenmpt/|music/"
-  "png\\.h|pngconf\\.h|record/"
-  "xxhash\\.h|record/"
+  "png\\.h|pngconf\\.h|record/,tests/record/"
+  "xxhash\\.h|record/,tests/record/,tests/show/"
   "libav[a-z]*/|libsw[a-z]*/|record/video_module/")
 
-set(layers app show titles stage days greetings platform display machines music record tools bench)
+# tests/layering/ holds the probes that include the wrong way on purpose; they are checked one at
+# a time (PROBE), each by the test that expects it to fail.
+set(layers app show show_calls titles stage stage_state days greetings platform display machines
+  music record tools bench tests)
 set(files)
 foreach(layer ${layers})
   file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.cpp ${SOURCE_DIR}/${layer}/*.h)
   list(APPEND files ${found})
 endforeach()
+list(FILTER files EXCLUDE REGEX "^tests/layering/")
 
 set(failed FALSE)
 function(check_file path as)
@@ -31,7 +36,18 @@ function(check_file path as)
       set(pattern "${CMAKE_MATCH_1}")
       set(allowed "${CMAKE_MATCH_2}")
       string(REGEX MATCH "^(${pattern})" hit "${header}")
-      if(hit AND NOT as MATCHES "^${allowed}")
+      if(NOT hit)
+        continue()
+      endif()
+      string(REPLACE "," ";" folders "${allowed}")
+      set(inside FALSE)
+      foreach(folder ${folders})
+        if(as MATCHES "^${folder}")
+          set(inside TRUE)
+        endif()
+      endforeach()
+      if(NOT inside)
+        string(REPLACE "," ", " allowed "${allowed}")
         message(SEND_ERROR "${path}: includes <${header}>, which only ${allowed} may include")
         set(failed TRUE PARENT_SCOPE)
       endif()

@@ -67,8 +67,9 @@ add_subdirectory(show)
 tarvel_layer(tarvel_web_record
   SOURCES ${CMAKE_SOURCE_DIR}/record/trace_writer.cpp ${CMAKE_SOURCE_DIR}/record/frame_hash.cpp
           ${CMAKE_SOURCE_DIR}/record/output_file.cpp
-  EXPOSES record/trace_writer.h record/frame_hash.h record/output_file.h
-  DEPENDS tarvel_runtime tarvel_display EXTERNAL web_xxhash)
+  EXPOSES record/trace_writer.h record/output_file.h
+  OWN record/frame_hash.h
+  DEPENDS tarvel_runtime_internal tarvel_display EXTERNAL web_xxhash)
 
 add_subdirectory(machines/web)
 
@@ -78,7 +79,7 @@ tarvel_layer(tarvel_web_app
           ${CMAKE_SOURCE_DIR}/app/option_text.cpp ${CMAKE_SOURCE_DIR}/app/key_names.cpp
           ${CMAKE_SOURCE_DIR}/app/compose_run.cpp
   EXPOSES app/options.h app/option_table.h app/option_text.h app/key_names.h app/compose_run.h
-  DEPENDS tarvel_web_machine tarvel_show tarvel_music tarvel_web_record)
+  DEPENDS tarvel_web_machine tarvel_show tarvel_music tarvel_web_record tarvel_runtime_internal)
 add_executable(tarvel_web ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
 target_link_libraries(tarvel_web PRIVATE tarvel_web_app)
 set(web_library ${CMAKE_SOURCE_DIR}/machines/web/web_library.js)
