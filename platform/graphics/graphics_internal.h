@@ -81,10 +81,6 @@ inline void PlotChecked(std::int64_t x, std::int64_t y, std::uint8_t colour) {
   }
 }
 
-inline void Plot(int x, int y, std::uint8_t colour) {
-  PlotChecked(x, y, colour);
-}
-
 // One 1-pixel line from (x1, y1) to (x2, y2), both ends included, clipped at the screen, the
 // 16-bit pattern running from the first pixel, most significant bit first.
 void PatternLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,

@@ -53,7 +53,8 @@ void DrawBitmapText(int x, int y, std::string_view text, std::uint8_t colour, in
       for (int col = 0; col < 8; ++col) {
         if ((rows[row] & (0x80u >> col)) == 0) continue;
         for (int dy = 0; dy < n; ++dy)
-          for (int dx = 0; dx < n; ++dx) detail::Plot(cx + col * n + dx, y + row * n + dy, colour);
+          for (int dx = 0; dx < n; ++dx)
+            detail::PlotChecked(cx + col * n + dx, y + row * n + dy, colour);
       }
     }
   }
