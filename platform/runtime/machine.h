@@ -1,5 +1,6 @@
-// The one seam to the outside world. Machines implement it (the window with its wall clock, and
-// headless with a virtual clock); everything else of the show is the same on all of them.
+// The one seam to the outside world. Machines implement it (the window and the web page with the
+// wall clock, headless, which recordings use too, with a virtual clock); everything else of the
+// show is the same on all of them.
 #pragma once
 
 #include <cstdint>
