@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <cstdarg>
+#include <cstdlib>
 
 namespace tarvel {
 namespace {
@@ -26,6 +27,27 @@ void SetHandler(const char* library, const char* setter, Handler handler) {
   if (auto set = reinterpret_cast<Setter>(dlsym(lib, setter))) set(handler);
 }
 
+// The sound server's client library writes its errors to standard error (a home folder it can't
+// make its folder in, no memory to map its pool); its log target is set in its common library,
+// which dlsym finds through libpulse. A target named in PULSE_LOG_SYSLOG or PULSE_LOG_JOURNAL wins
+// over the one set here by itself; PULSE_LOG (a level) asks for the messages, which then stay.
+void SilencePulse() {
+  if (std::getenv("PULSE_LOG") != nullptr) return;
+  void* lib = dlopen("libpulse.so.0", RTLD_NOW | RTLD_GLOBAL);
+  if (lib == nullptr) return;
+  using Parse = void* (*)(const char*);
+  using Set = int (*)(void*);
+  using Free = void (*)(void*);
+  auto parse = reinterpret_cast<Parse>(dlsym(lib, "pa_log_parse_target"));
+  auto set = reinterpret_cast<Set>(dlsym(lib, "pa_log_set_target"));
+  auto release = reinterpret_cast<Free>(dlsym(lib, "pa_log_target_free"));
+  if (parse == nullptr || set == nullptr || release == nullptr) return;
+  if (void* null_target = parse("null")) {
+    set(null_target);
+    release(null_target);
+  }
+}
+
 }  // namespace
 
 void SilenceVideoLibraries() {
@@ -35,6 +57,7 @@ void SilenceVideoLibraries() {
 
 void SilenceAudioLibraries() {
   SetHandler("libasound.so.2", "snd_lib_error_set_handler", &QuietAlsa);
+  SilencePulse();
 }
 
 }  // namespace tarvel

@@ -1,5 +1,7 @@
 // The window machine itself: the wall clock, stalls, typed keys, closing the window, no display,
 // and the whole show under Xvfb.
+#include <filesystem>
+
 #include "tests/machines/window/window_fixture.h"
 
 namespace tarvel {
@@ -181,28 +183,37 @@ TEST_F(WindowMachineTest, NoVideoMeansOneLineNamingTheCauseAndHeadless) {
 
 // Started from a session without a display (a login over ssh, a service), the window cannot
 // open: SDL would fall back to a driver that draws nowhere and the show would play unseen for
-// four minutes. Instead: our line with the hint, the graphics error, code 1, at once.
+// four minutes. Instead: our line with the hint, the graphics error, code 1, at once. Whatever the
+// home folder, the sound libraries tried on the way keep quiet: libpulse can make no folder in a
+// home that is a file or empty, and would say so.
 TEST(WindowShow, WithoutADisplayItSaysSoAndEnds) {
   const testing::ScratchDir scratch;
   const std::string& dir = scratch.path();
-  const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u " +
-                              "SDL_VIDEODRIVER -u SDL_AUDIODRIVER timeout 20 " +
-                              testing::ShowBinary() + " >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1) << "124 means it played unseen until the time-out";
-  EXPECT_EQ(testing::Slurp(dir + "/out.txt"),
-            "Graphics error: Graphics not initialized (use InitGraph)\n");
-  const std::string err = testing::Slurp(dir + "/err.txt");
-  EXPECT_NE(err.find("tarvel: cannot open a window ("), std::string::npos) << err;
-  EXPECT_NE(err.find("--headless"), std::string::npos) << err;
-  // Our lines only (the window's, and the music's when there is no sound card): no library's.
-  std::size_t start = 0;
-  while (start < err.size()) {
-    const std::size_t end = err.find('\n', start);
-    EXPECT_EQ(err.compare(start, 8, "tarvel: "), 0) << err.substr(start, end - start);
-    if (end == std::string::npos) break;
-    start = end + 1;
+  // The tune, so that the music asks for an audio device.
+  std::filesystem::copy_file(testing::DefaultTune(), dir + "/msx2.s3m");
+  std::filesystem::copy_file(testing::DefaultTune(), dir + "/home-file");
+  for (const std::string& home :
+       std::vector<std::string>{"", "HOME='" + dir + "/home-file' ", std::string("HOME= ")}) {
+    SCOPED_TRACE(home.empty() ? "HOME as it is" : home);
+    const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u " +
+                                "SDL_VIDEODRIVER -u SDL_AUDIODRIVER -u PULSE_LOG " + home +
+                                "timeout 20 " + testing::ShowBinary() + " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "124 means it played unseen until the time-out";
+    EXPECT_EQ(testing::Slurp(dir + "/out.txt"),
+              "Graphics error: Graphics not initialized (use InitGraph)\n");
+    const std::string err = testing::Slurp(dir + "/err.txt");
+    EXPECT_NE(err.find("tarvel: cannot open a window ("), std::string::npos) << err;
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    // Our lines only (the window's, and the music's when there is no sound card): no library's.
+    std::size_t start = 0;
+    while (start < err.size()) {
+      const std::size_t end = err.find('\n', start);
+      EXPECT_EQ(err.compare(start, 8, "tarvel: "), 0) << err.substr(start, end - start);
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
   }
 }
 
