@@ -2,7 +2,8 @@
 // and takes the keys typed into the window. This file wires the parts together and owns the
 // monotonic clock; it depends on SDL2 video, the run's end request and the parts in this folder:
 // display_choice (the window and the way to it), presenters (pictures into it), event_pump (its
-// events), pacing (when to wait, present and wake), window_stats (--window-stats) and sdl_audio.
+// events), pacing (when to wait, present and wake), window_stats (--window-stats), sdl_audio and
+// x11_connection (a broken connection to the X server).
 //
 // Frames are shown at most once per display refresh, and only when the picture changed or the
 // window needs repainting. The machine sleeps (never spins) until the next of the wait's
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "machines/window/presenters.h"
 #include "machines/window/sdl_audio.h"
 #include "machines/window/window_stats.h"
+#include "machines/window/x11_connection.h"
 #include "platform/runtime/run.h"
 #include "player/pacing.h"
 
@@ -91,6 +94,7 @@ class WindowMachine final : public Machine {
 
  private:
   bool StartVideo();
+  bool ConnectionLost();
   void PumpEventsIfDue(Nanos now);
   bool NeedsPresent(Nanos now);
   void Present(Nanos now, Nanos tick);
@@ -98,6 +102,7 @@ class WindowMachine final : public Machine {
 
   WindowOptions options_;
   bool video_started_ = false;
+  bool connection_lost_ = false;  // SDL's video is not called again
   bool waits_on_events_ = false;  // the video driver can sleep until the window has an event
   std::string video_error_;       // why the video could not start, kept for the screen's message
   Display display_;
@@ -117,6 +122,10 @@ class WindowMachine final : public Machine {
 
 bool WindowMachine::StartVideo() {
   if (video_started_) return true;
+  if (connection_lost_) {
+    video_error_ = "the connection to the display was lost";
+    return false;
+  }
   // Ctrl-C and kill are ours: they end the show with 128 + the signal, not with a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -144,7 +153,7 @@ bool WindowMachine::StartVideo() {
 
 bool WindowMachine::OpenScreen() {
   if (display_.window != nullptr) return true;
-  CloseDisplay(closed_);
+  if (!connection_lost_) CloseDisplay(closed_);
   if (!StartVideo() || !OpenDisplay(options_, display_)) {
     // Other SDL calls (the audio's) may have come since the video failed.
     std::string cause = video_started_ ? SDL_GetError() : video_error_;
@@ -156,6 +165,7 @@ bool WindowMachine::OpenScreen() {
     std::fflush(stderr);
     return false;
   }
+  WatchDisplayConnection(display_.window);
   pacer_.SetRefresh(display_.refresh_period, display_.vsync);
   pacer_.ScreenOpened();
   presenter_ = MakePresenter(display_);
@@ -163,9 +173,28 @@ bool WindowMachine::OpenScreen() {
   return true;
 }
 
+// Once the X server's connection broke, the run ends as for a closed window, and the window is
+// left as it is: SDL's teardown would wait on the dead connection (hiding a window waits for the
+// server's word that it is unmapped). What SDL holds stays until the process ends.
+bool WindowMachine::ConnectionLost() {
+  if (connection_lost_) return true;
+  const std::optional<std::string> lost = LostDisplay();
+  if (!lost) return false;
+  connection_lost_ = true;
+  std::fprintf(stderr, "tarvel: lost the connection to the display %s; the show ends\n",
+               lost->c_str());
+  std::fflush(stderr);
+  RequestEnd(1);
+  presenter_.reset();
+  display_ = Display{};
+  closed_ = Display{};
+  video_started_ = false;
+  return true;
+}
+
 void WindowMachine::CloseScreen() {
   presenter_.reset();
-  if (display_.window == nullptr) return;
+  if (display_.window == nullptr || ConnectionLost()) return;
   SDL_HideWindow(display_.window);
   CloseDisplay(closed_);
   closed_ = display_;
@@ -177,7 +206,7 @@ void WindowMachine::Shutdown() {
   CloseScreen();
   audio_.Close();
   // The audio's buffers play out while the video is taken down.
-  CloseDisplay(closed_);
+  if (!ConnectionLost()) CloseDisplay(closed_);
   if (video_started_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_started_ = false;
@@ -188,6 +217,7 @@ void WindowMachine::Shutdown() {
 void WindowMachine::PumpEventsIfDue(Nanos now) {
   if (!pacer_.TakePumpDue(now) || !video_started_) return;
   const WindowEvents events = PumpEvents(display_.window, keys_, typed_);
+  if (ConnectionLost()) return;
   if (events.pause) {
     paused_at_ = now;
     audio_.Pause(true);
@@ -260,7 +290,7 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
       return;
     }
     PumpEventsIfDue(now);
-    if (EndRequested() != 0) return;
+    if (EndRequested() != 0 || ConnectionLost()) return;
     // The picture at a refresh is what the screen shows at that moment of show time.
     bool waiting = NeedsPresent(now);
     if (waiting) {
@@ -270,6 +300,7 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
         waiting = false;
       }
     }
+    if (ConnectionLost()) return;  // found by the present
     const Nanos later = Now();
     const bool settled = !waiting && !keys_.paused && screen_.Settled();
     const Nanos deadline = pacer_.DeadlineOf(end_ms);
