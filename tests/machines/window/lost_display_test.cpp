@@ -58,6 +58,10 @@ TEST(WindowShow, ALostDisplayEndsTheShowAsAClosedWindowDoes) {
   const ScopedEnv display("DISPLAY", x.display());
   const ScopedEnv video("SDL_VIDEODRIVER", "x11");
   const ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  // The sanitizer build's leak check lists the suppressions it used on standard error at exit.
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  const ScopedEnv quiet_lsan("LSAN_OPTIONS",
+                             std::string(lsan != nullptr ? lsan : "") + ":print_suppressions=0");
   testing::SpawnedShow show(dir, {"--speed", "100", "--trace", "t.tsv", "--snapshot-dir", "s"});
   // Well into the show: the first day's scene is in the trace being written.
   const bool playing = testing::WaitUntil(
