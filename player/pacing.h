@@ -21,6 +21,9 @@ inline constexpr Nanos kStallLimit = 250 * kMillisecond;
 // Longest time between two looks at the window's events, which is also how late a typed key can
 // reach the show.
 inline constexpr Nanos kPumpInterval = 5 * kMillisecond;
+// Longest time one look at the window's events takes events from SDL's queue; the rest wait for
+// the next look.
+inline constexpr Nanos kPumpBudget = 2 * kMillisecond;
 // The refresh period taken when the display does not tell its own.
 inline constexpr Nanos kDefaultRefreshPeriod = kSecond / 60;
 // Longest sleep that only the window's events end (see QuietUntil). A signal does not end one

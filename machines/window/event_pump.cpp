@@ -17,8 +17,8 @@ bool ToggleFullScreen(SDL_Window* window) {
   return true;
 }
 
-void TakeKeyDown(const SDL_KeyboardEvent& key, SDL_Window* window, MachineKeys& keys,
-                 std::vector<PumpedKey>& typed, WindowEvents& events) {
+void TakeKeyDown(const SDL_KeyboardEvent& key, MachineKeys& keys, std::vector<PumpedKey>& typed,
+                 WindowEvents& events) {
   keys.drop_text = false;
   if (keys.paused) {
     if (key.repeat != 0) return;
@@ -37,7 +37,7 @@ void TakeKeyDown(const SDL_KeyboardEvent& key, SDL_Window* window, MachineKeys& 
     return;
   }
   if (IsFullScreenToggle(key.keysym.sym, key.keysym.mod)) {
-    if (key.repeat == 0 && ToggleFullScreen(window)) events.repaint = true;
+    if (key.repeat == 0) events.toggle_full_screen = !events.toggle_full_screen;
     return;
   }
   if (auto stroke = KeyStrokeForKey(key.keysym.sym, key.keysym.mod)) {
@@ -70,17 +70,23 @@ void TakeWindowEvent(const SDL_WindowEvent& event, WindowEvents& events) {
 
 }  // namespace
 
-WindowEvents PumpEvents(SDL_Window* window, MachineKeys& keys, std::vector<PumpedKey>& typed) {
+WindowEvents PumpEvents(SDL_Window* window, MachineKeys& keys, std::vector<PumpedKey>& typed,
+                        const PumpBudget& budget) {
   WindowEvents events;
   SDL_Event event;
   std::vector<KeyStroke> text;
-  while (SDL_PollEvent(&event) != 0) {
+  SDL_PumpEvents();
+  // Counted from here: a pump that took long must still take events, or SDL's queue would only
+  // grow (and every look through it cost more).
+  const Nanos until = budget.clock() + budget.span;
+  while (budget.clock() < until &&
+         SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     switch (event.type) {
       case SDL_QUIT:
         RequestEnd(1);
         break;
       case SDL_KEYDOWN:
-        TakeKeyDown(event.key, window, keys, typed, events);
+        TakeKeyDown(event.key, keys, typed, events);
         break;
       case SDL_KEYUP:
         keys.drop_text = false;
@@ -104,6 +110,7 @@ WindowEvents PumpEvents(SDL_Window* window, MachineKeys& keys, std::vector<Pumpe
         break;
     }
   }
+  if (events.toggle_full_screen && ToggleFullScreen(window)) events.repaint = true;
   return events;
 }
 

@@ -3,7 +3,7 @@
 // monotonic clock; it depends on SDL2 video, the run's end request and the parts in this folder:
 // display_choice (the window and the way to it), presenters (pictures into it), event_pump (its
 // events), pacing (when to wait, present and wake), window_stats (--window-stats), sdl_audio and
-// x11_connection (a broken connection to the X server).
+// x11_connection (a broken connection to the X server) and x11_keymap_changes (a flood of them).
 //
 // Frames are shown at most once per display refresh, and only when the picture changed or the
 // window needs repainting. The machine sleeps (never spins) until the next of the wait's
@@ -31,6 +31,7 @@
 #include "machines/window/sdl_audio.h"
 #include "machines/window/window_stats.h"
 #include "machines/window/x11_connection.h"
+#include "machines/window/x11_keymap_changes.h"
 #include "platform/runtime/run.h"
 #include "player/pacing.h"
 
@@ -55,9 +56,10 @@ void SleepUntil(Nanos target) {
 
 // A sleep until target, to the millisecond below it, that an event for the window ends early:
 // true when one did (it waits in SDL's queue). SDL waits on the window system's connection.
-bool SleepUnlessEvent(Nanos target) {
+bool SleepUnlessEvent(SDL_Window* window, Nanos target) {
   const Nanos left = target - Now();
   if (left < kMillisecond) return false;
+  CompressKeymapChanges(window, Now());
   const bool event = SDL_WaitEventTimeout(nullptr, static_cast<int>(left / kMillisecond)) == 1;
   // The wait leaves SDL's end-of-poll mark in the queue, which would end the next look at the
   // events before it had read any.
@@ -216,7 +218,9 @@ void WindowMachine::Shutdown() {
 
 void WindowMachine::PumpEventsIfDue(Nanos now) {
   if (!pacer_.TakePumpDue(now) || !video_started_) return;
-  const WindowEvents events = PumpEvents(display_.window, keys_, typed_);
+  CompressKeymapChanges(display_.window, now);
+  const WindowEvents events =
+      PumpEvents(display_.window, keys_, typed_, PumpBudget{&Now, kPumpBudget});
   if (ConnectionLost()) return;
   if (events.pause) {
     paused_at_ = now;
@@ -311,7 +315,7 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
                             ? pacer_.QuietUntil(later, started, deadline, settled)
                             : 0;
     if (quiet != 0) {
-      woke_for_event = SleepUnlessEvent(quiet);
+      woke_for_event = SleepUnlessEvent(display_.window, quiet);
       now = Now();
       tick = pacer_.TickAtOrBefore(now);
     } else {

@@ -38,7 +38,7 @@ void GoOn(Display* /*display*/, void* /*data*/) {}
 }  // namespace
 
 void WatchDisplayConnection(SDL_Window* window) {
-  if (watched.load() != nullptr || window == nullptr) return;
+  if (window == nullptr) return;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
@@ -52,9 +52,11 @@ void WatchDisplayConnection(SDL_Window* window) {
   // The loader's reference is SDL's too; it is not dropped here.
   if (set_handler == nullptr || set_exit == nullptr || display_name == nullptr) return;
   Display* display = info.info.x11.display;
+  if (display == watched.load()) return;
   const char* called = display_name(display);
   watched_name = called != nullptr ? called : "";
   watched = display;
+  lost = false;  // a connection before this one (SDL's video started again)
   set_exit(display, &GoOn, nullptr);
   set_handler(&NoteBreak);
 }

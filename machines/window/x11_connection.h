@@ -14,8 +14,8 @@
 namespace tarvel {
 
 // Takes Xlib's fatal-error handlers for the connection that window is drawn and read on, when it
-// is X11's and its libX11 has the exit handler; otherwise changes nothing. Once is enough: the
-// handlers stay for the connection's life.
+// is X11's and its libX11 has the exit handler; otherwise changes nothing. Once a connection is
+// enough: the handlers stay for its life.
 void WatchDisplayConnection(SDL_Window* window);
 
 // The name of the display (":83") once its connection broke; nothing while it holds. Nothing may

@@ -2,6 +2,7 @@
 // and the whole show under Xvfb.
 #include <filesystem>
 
+#include "machines/window/event_pump.h"
 #include "tests/machines/window/window_fixture.h"
 
 namespace tarvel {
@@ -71,6 +72,64 @@ TEST_F(WindowMachineTest, HandsOverTypedKeysButKeepsTheFullScreenKeys) {
   machine_->Wait(0, 5);
   machine_->TakeKeys(keys);
   EXPECT_TRUE(keys.empty());
+}
+
+// A clock that moves a millisecond each time it is read.
+Nanos fake_now = 0;
+Nanos FakeClock() {
+  return fake_now++ * kMillisecond;
+}
+
+// A flood of events is taken a budget at a time: what the budget leaves stays queued, in order,
+// for the next look.
+TEST_F(WindowMachineTest, OneLookAtTheEventsTakesThemOnlyUntilItsBudgetIsSpent) {
+  Open(1.0);
+  if (IsSkipped()) return;
+  MachineKeys keys;
+  std::vector<PumpedKey> typed;
+  PumpEvents(ShowWindow(), keys, typed, PumpBudget{&FakeClock, kSecond});
+  for (const char* letter : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}) PushText(letter);
+  fake_now = 0;
+  PumpEvents(ShowWindow(), keys, typed, PumpBudget{&FakeClock, 4 * kMillisecond});
+  EXPECT_EQ(typed.size(), 3u);  // the budget from 0 ms: events read at 1, 2 and 3 ms
+  PumpEvents(ShowWindow(), keys, typed, PumpBudget{&FakeClock, kSecond});
+  std::vector<KeyStroke> strokes;
+  for (const PumpedKey& k : typed) strokes.push_back(k.key);
+  EXPECT_EQ(CodesOf(strokes), (Codes{{'a', 0},
+                                     {'b', 0},
+                                     {'c', 0},
+                                     {'d', 0},
+                                     {'e', 0},
+                                     {'f', 0},
+                                     {'g', 0},
+                                     {'h', 0},
+                                     {'i', 0},
+                                     {'j', 0}}));
+}
+
+// Each switch of full screen waits for the window manager inside SDL: the toggles taken in one
+// look switch once when they are odd in number and not at all when even.
+TEST_F(WindowMachineTest, FullScreenTogglesTakenTogetherSwitchOnceOrNotAtAll) {
+  Open(1.0);
+  if (IsSkipped()) return;
+  SDL_Window* window = ShowWindow();
+  ASSERT_NE(window, nullptr);
+  MachineKeys keys;
+  std::vector<PumpedKey> typed;
+  const PumpBudget all{&FakeClock, kSecond};
+  PumpEvents(window, keys, typed, all);  // whatever opening the window queued
+  for (const int toggles : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(std::to_string(toggles) + " toggles");
+    const bool was = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    for (int i = 0; i < toggles; ++i)
+      PushKey(i % 2 == 0 ? SDLK_F11 : SDLK_RETURN, i % 2 == 0 ? KMOD_NONE : KMOD_LALT);
+    const WindowEvents events = PumpEvents(window, keys, typed, all);
+    const bool now = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    EXPECT_EQ(now != was, toggles % 2 == 1);
+    EXPECT_EQ(events.repaint, toggles % 2 == 1);
+    PumpEvents(window, keys, typed, all);  // the switch's own window events
+  }
+  EXPECT_TRUE(typed.empty());
 }
 
 TEST_F(WindowMachineTest, PauseHoldsShowTimeUntilTheNextKeyWhichTheShowNeverSees) {
