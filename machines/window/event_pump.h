@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "machines/window/pacing.h"
 #include "platform/runtime/machine.h"
+#include "player/pacing.h"
 
 namespace tarvel {
 
