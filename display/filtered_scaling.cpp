@@ -95,12 +95,7 @@ void FilteredScaler::Paint(const std::uint8_t* displayed, const ScreenPalette& c
                            const PixelLayout& layout) const {
   const PixelRect t = TargetRectOf(source);
   if (t.Empty()) return;
-  std::uint32_t packed[16];
-  for (std::size_t k = 0; k < 16; ++k) {
-    const Rgb c = colours[k];
-    packed[k] = layout.alpha | (std::uint32_t{c.r} << layout.r_shift) |
-                (std::uint32_t{c.g} << layout.g_shift) | (std::uint32_t{c.b} << layout.b_shift);
-  }
+  const PackedPalette packed = PackPalette(colours, layout);
   for (int ty = t.y; ty < t.y + t.h; ++ty) {
     const auto ry = static_cast<std::size_t>(ty - place_.rect.y);
     const Tap* rows = y_.taps.data() + y_.first[ry];
@@ -129,9 +124,8 @@ void FilteredScaler::Paint(const std::uint8_t* displayed, const ScreenPalette& c
       }
       constexpr std::uint32_t kHalf = (std::uint32_t{kOne} * kOne) / 2;
       constexpr int kShift = 24;  // kOne * kOne
-      *out++ = layout.alpha | (((r + kHalf) >> kShift) << layout.r_shift) |
-               (((g + kHalf) >> kShift) << layout.g_shift) |
-               (((b + kHalf) >> kShift) << layout.b_shift);
+      *out++ =
+          PackColour((r + kHalf) >> kShift, (g + kHalf) >> kShift, (b + kHalf) >> kShift, layout);
     }
   }
 }

@@ -7,17 +7,10 @@
 #include <vector>
 
 #include "display/placement.h"
+#include "display/scaling.h"
 #include "platform/graphics/graphics.h"
 
 namespace tarvel {
-
-// Where the channels of a 32-bit target pixel sit; the alpha bits are set as given.
-struct PixelLayout {
-  int r_shift = 16;
-  int g_shift = 8;
-  int b_shift = 0;
-  std::uint32_t alpha = 0xff000000u;
-};
 
 class FilteredScaler {
  public:

@@ -1,4 +1,4 @@
-// Scaling the screen into a target of 32-bit pixels.
+// The changed box, the palette packing and the whole-factor painting.
 #include "display/scaling.h"
 
 #include <algorithm>
@@ -33,11 +33,19 @@ int LastDifference(const std::uint8_t* a, const std::uint8_t* b, int from, int t
   return x - 1;
 }
 
-int CeilDiv(int a, int b) {
-  return (a + b - 1) / b;
+}  // namespace
+
+PackedPalette PackPalette(const ScreenPalette& colours, const PixelLayout& layout) {
+  PackedPalette packed{};
+  for (std::size_t k = 0; k < packed.size(); ++k) {
+    packed[k] = PackColour(colours[k].r, colours[k].g, colours[k].b, layout);
+  }
+  return packed;
 }
 
-}  // namespace
+void RepeatRow(std::uint8_t* first, std::ptrdiff_t pitch, int count, std::size_t bytes) {
+  for (int k = 1; k < count; ++k) std::memcpy(first + k * pitch, first, bytes);
+}
 
 PixelRect ChangedBox(const std::uint8_t* now, const std::uint8_t* before,
                      const std::uint64_t* rows_now, const std::uint64_t* rows_before) {
@@ -66,55 +74,25 @@ PixelRect ChangedBox(const std::uint8_t* now, const std::uint8_t* before,
 
 PixelRect TargetRectOf(const PixelRect& place, const PixelRect& source) {
   if (place.Empty() || source.Empty()) return {};
-  // Target column d (from the left of place) shows screen column d * width / place.w, so the
-  // screen columns [x0, x1) are shown by d in [ceil(x0 * place.w / width), ceil(x1 * ...)).
-  const int x0 = CeilDiv(source.x * place.w, kScreenWidth);
-  const int x1 = CeilDiv((source.x + source.w) * place.w, kScreenWidth);
-  const int y0 = CeilDiv(source.y * place.h, kScreenHeight);
-  const int y1 = CeilDiv((source.y + source.h) * place.h, kScreenHeight);
-  if (x1 <= x0 || y1 <= y0) return {};
-  return {place.x + x0, place.y + y0, x1 - x0, y1 - y0};
+  const int scale = place.w / kScreenWidth;
+  return {place.x + source.x * scale, place.y + source.y * scale, source.w * scale,
+          source.h * scale};
 }
 
-void PaintScreenRect(const std::uint8_t* indices, const WindowPalette& palette,
+void PaintScreenRect(const std::uint8_t* indices, const PackedPalette& palette,
                      const PixelRect& place, const PixelRect& source, std::uint8_t* target,
                      int pitch) {
   const PixelRect t = TargetRectOf(place, source);
   if (t.Empty()) return;
-  auto target_row = [&](int ty) {
-    return reinterpret_cast<std::uint32_t*>(target + std::ptrdiff_t{ty} * pitch) + t.x;
-  };
-  auto screen_row = [&](int sy) {
-    return indices + std::size_t{static_cast<unsigned>(sy)} * kScreenWidth;
-  };
+  // Each screen row is converted once and its copies are plain copies.
   const int scale = place.w / kScreenWidth;
-  if (scale >= 1 && place.w == kScreenWidth * scale && place.h == kScreenHeight * scale) {
-    // A whole factor: each screen row is converted once and its copies are plain copies.
-    const std::size_t bytes = std::size_t{static_cast<unsigned>(t.w)} * sizeof(std::uint32_t);
-    for (int sy = source.y; sy < source.y + source.h; ++sy) {
-      const std::uint8_t* in = screen_row(sy) + source.x;
-      const int ty = place.y + sy * scale;
-      std::uint32_t* out = target_row(ty);
-      if (scale == 1) {
-        for (int x = 0; x < source.w; ++x) out[x] = palette[in[x] & 15];
-      } else {
-        std::uint32_t* o = out;
-        for (int x = 0; x < source.w; ++x) {
-          const std::uint32_t v = palette[in[x] & 15];
-          for (int k = 0; k < scale; ++k) *o++ = v;
-        }
-      }
-      for (int k = 1; k < scale; ++k) std::memcpy(target_row(ty + k), out, bytes);
-    }
-    return;
-  }
-  // Shrunk to fit a small window: every target pixel looks up the screen pixel it falls on.
-  for (int ty = t.y; ty < t.y + t.h; ++ty) {
-    const std::uint8_t* in = screen_row((ty - place.y) * kScreenHeight / place.h);
-    std::uint32_t* out = target_row(ty);
-    for (int tx = t.x; tx < t.x + t.w; ++tx) {
-      *out++ = palette[in[(tx - place.x) * kScreenWidth / place.w] & 15];
-    }
+  const std::size_t bytes = std::size_t{static_cast<unsigned>(t.w)} * sizeof(std::uint32_t);
+  for (int sy = source.y; sy < source.y + source.h; ++sy) {
+    const std::uint8_t* in =
+        indices + std::size_t{static_cast<unsigned>(sy)} * kScreenWidth + source.x;
+    std::uint8_t* row = target + std::ptrdiff_t{place.y + sy * scale} * pitch;
+    ScaleRow(in, source.w, scale, palette, reinterpret_cast<std::uint32_t*>(row) + t.x);
+    RepeatRow(row + std::ptrdiff_t{t.x} * 4, pitch, scale, bytes);
   }
 }
 

@@ -14,10 +14,12 @@ void DisplayedRow(const std::uint8_t* row, int bk_colour, std::uint8_t* out) {
   }
 }
 
-ScreenPalette DisplayedIndexPalette() {
-  ScreenPalette p;
-  for (std::size_t k = 0; k < p.size(); ++k) p[k] = PaletteColor(static_cast<int>(k));
-  return p;
+void DisplayedFrame(std::uint8_t* out) {
+  const std::uint8_t* pixels = FramePixels();
+  const int bk = GetBkColor();
+  for (std::size_t at = 0; at < kScreenPixels; at += kScreenWidth) {
+    DisplayedRow(pixels + at, bk, out + at);
+  }
 }
 
 void ScanComposer::DrawRows(int first, int last, const std::uint8_t* pixels,

@@ -7,7 +7,7 @@
 //
 // The composer is fed the screen of every Delay in order and hands on each refresh once its last
 // visible row is drawn. Composed pictures hold displayed colour indices: index 0 is already
-// replaced by the background colour that its row had, so they go through PaletteColor alone.
+// replaced by the background colour that its row had, so they go through PaletteWithoutBackground.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +33,8 @@ constexpr std::uint64_t RefreshAt(std::uint64_t t_ms) {
 
 // One framebuffer row as it shows: index 0 becomes the background colour.
 void DisplayedRow(const std::uint8_t* row, int bk_colour, std::uint8_t* out);
-// The colours of displayed indices: PaletteColor of each, with no background substitution.
-ScreenPalette DisplayedIndexPalette();
+// The whole framebuffer as it shows now: kScreenPixels displayed indices into out.
+void DisplayedFrame(std::uint8_t* out);
 
 // A composed refresh: kScreenPixels displayed indices, and for each row what it was drawn from
 // (the framebuffer row's version and the background colour), kNotDrawn where that is not known.

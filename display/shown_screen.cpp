@@ -41,11 +41,7 @@ ShownPicture ShownScreen::At(std::uint64_t t_us) {
   if (rule_ == DisplayRule::kFrame) {
     if (frame_generation_ != FrameGeneration()) {
       frame_.resize(kScreenPixels);
-      const std::uint8_t* pixels = FramePixels();
-      for (int y = 0; y < kScreenHeight; ++y) {
-        const std::size_t at = std::size_t{static_cast<unsigned>(y)} * kScreenWidth;
-        DisplayedRow(pixels + at, GetBkColor(), frame_.data() + at);
-      }
+      DisplayedFrame(frame_.data());
       frame_generation_ = FrameGeneration();
       ++serial_;
     }

@@ -26,6 +26,15 @@ constexpr bool RefreshFinishedBy(std::uint64_t refresh, std::uint64_t t_us) {
   return (refresh * kScanLines + kScreenHeight - 1) * 2000 <= t_us * 63;
 }
 
+// The latest refresh the beam has finished by show time t_us (the largest r for which
+// RefreshFinishedBy holds), or -1 before the first.
+constexpr std::int64_t LatestRefreshFinishedBy(std::uint64_t t_us) {
+  constexpr std::uint64_t kLastRow = std::uint64_t{kScreenHeight - 1} * 2000;
+  const std::uint64_t slots = t_us * 63;
+  if (slots < kLastRow) return -1;
+  return static_cast<std::int64_t>((slots - kLastRow) / (std::uint64_t{kScanLines} * 2000));
+}
+
 class ShownScreen final : private RefreshSink {
  public:
   explicit ShownScreen(DisplayRule rule) : rule_(rule) {}

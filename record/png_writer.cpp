@@ -79,7 +79,7 @@ bool WritePicturePng(const std::string& path, const std::uint8_t* pixels,
 }
 
 bool WriteScreenPng(const std::string& path, std::string& why) {
-  return WritePicturePng(path, FramePixels(), DisplayedPalette(), why);
+  return WritePicturePng(path, FramePixels(), PaletteWithBackground(), why);
 }
 
 bool WriteScreenPng(const std::string& path) {

@@ -57,7 +57,7 @@ std::string PicturesFolder() {
 void SaveScreenshot(const std::uint8_t* picture, std::uint64_t show_ms) {
   const std::string path = PicturesFolder() + "tarvel-" + std::to_string(show_ms) + ".png";
   std::string why;
-  if (WritePicturePng(path, picture, DisplayedIndexPalette(), why)) {
+  if (WritePicturePng(path, picture, PaletteWithoutBackground(), why)) {
     std::fprintf(stderr, "tarvel: saved the picture shown at %llu ms as %s\n",
                  static_cast<unsigned long long>(show_ms), Printable(path).c_str());
   } else {

@@ -1,10 +1,14 @@
-// The screen as a video picture, converted through a 16-entry table and scaled with nearest
-// neighbours. A scene changes few rows between frames, so only those are converted again.
+// The screen as a video picture, converted through 16-entry tables and scaled by display/'s
+// whole-factor row scaler. A scene changes few rows between frames, so only those are converted
+// again.
 #include "record/video_picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+
+#include "display/scaling.h"
 
 namespace tarvel {
 namespace {
@@ -13,23 +17,19 @@ std::uint8_t Clamp8(double v) {
   return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
 
-// Copies a row of a plane into the count - 1 rows below it.
-void RepeatRow(const PicturePlane& plane, int row, int count, std::size_t bytes) {
-  const std::uint8_t* src = plane.data + static_cast<std::ptrdiff_t>(row) * plane.stride;
-  for (int k = 1; k < count; ++k)
-    std::memcpy(plane.data + static_cast<std::ptrdiff_t>(row + k) * plane.stride, src, bytes);
+// Row y of a plane.
+std::uint8_t* PlaneRow(const PicturePlane& plane, int y) {
+  return plane.data + static_cast<std::ptrdiff_t>(y) * plane.stride;
 }
 
-// One row of one 8-bit channel, each screen pixel repeated scale times.
-template <typename Channel>
-void ScaleRow(const std::uint8_t* src, std::uint8_t* out, int scale, Channel channel) {
-  if (scale == 1) {
-    for (int x = 0; x < kScreenWidth; ++x) out[x] = channel(src[x]);
-  } else if (scale == 2) {
-    for (int x = 0; x < kScreenWidth; ++x) out[2 * x] = out[2 * x + 1] = channel(src[x]);
-  } else {
-    for (int x = 0; x < kScreenWidth; ++x) std::memset(out + x * scale, channel(src[x]), scale);
-  }
+// Screen row r into the scale rows of one plane from r * scale down, through colours.
+template <typename Pixel>
+void ScaleRowInto(const std::uint8_t* pixels, int r, int scale,
+                  const std::array<Pixel, 16>& colours, const PicturePlane& plane) {
+  std::uint8_t* out = PlaneRow(plane, r * scale);
+  ScaleRow(pixels + static_cast<std::ptrdiff_t>(r) * kScreenWidth, kScreenWidth, scale, colours,
+           reinterpret_cast<Pixel*>(out));
+  RepeatRow(out, plane.stride, scale, sizeof(Pixel) * kScreenWidth * static_cast<unsigned>(scale));
 }
 
 }  // namespace
@@ -49,7 +49,17 @@ void PictureConverter::Convert(const std::uint8_t* pixels, const ScreenPalette& 
   const bool all = last_.empty() || std::memcmp(&palette, &palette_, sizeof palette) != 0;
   if (all) {
     palette_ = palette;
-    for (std::size_t k = 0; k < 16; ++k) yuv_[k] = ToYuv709(palette[k]);
+    for (std::size_t k = 0; k < 16; ++k) {
+      yuv_[k] = ToYuv709(palette[k]);
+      y_[k] = yuv_[k].y;
+      r_[k] = palette[k].r;
+      g_[k] = palette[k].g;
+      b_[k] = palette[k].b;
+    }
+    // Bytes blue, green, red, unused, as FFmpeg's bgr0 has them in memory.
+    bgr0_ = PackPalette(palette, std::endian::native == std::endian::little
+                                     ? PixelLayout{16, 8, 0, 0}
+                                     : PixelLayout{8, 16, 24, 0});
     ConvertRows(pixels, 0, kScreenHeight - 1, planes);
     last_.assign(pixels, pixels + kScreenPixels);
     return;
@@ -92,13 +102,7 @@ void PictureConverter::ConvertRows(const std::uint8_t* pixels, int first, int la
 void PictureConverter::YuvRows(const std::uint8_t* pixels, int first, int last,
                                std::span<const PicturePlane> planes) const {
   const int s = scale_;
-  const auto width = static_cast<std::size_t>(kScreenWidth * s);
-  for (int r = first; r <= last; ++r) {
-    const std::uint8_t* src = pixels + static_cast<std::ptrdiff_t>(r) * kScreenWidth;
-    ScaleRow(src, planes[0].data + static_cast<std::ptrdiff_t>(r * s) * planes[0].stride, s,
-             [&](std::uint8_t p) { return yuv_[p & 15].y; });
-    RepeatRow(planes[0], r * s, s, width);
-  }
+  for (int r = first; r <= last; ++r) ScaleRowInto(pixels, r, s, y_, planes[0]);
   // A chroma sample covers 2x2 picture pixels; with an even scale those show one screen pixel, so
   // the chroma is exact. With an odd scale it is the mean of the (up to four) pixels it covers.
   const int chroma_width = kScreenWidth * s / 2;
@@ -129,38 +133,15 @@ void PictureConverter::YuvRows(const std::uint8_t* pixels, int first, int last,
 
 void PictureConverter::BgrRows(const std::uint8_t* pixels, int first, int last,
                                const PicturePlane& plane) const {
-  const int s = scale_;
-  std::uint8_t bgr0[16][4];
-  for (std::size_t k = 0; k < 16; ++k) {
-    bgr0[k][0] = palette_[k].b;
-    bgr0[k][1] = palette_[k].g;
-    bgr0[k][2] = palette_[k].r;
-    bgr0[k][3] = 0;
-  }
-  for (int r = first; r <= last; ++r) {
-    const std::uint8_t* src = pixels + static_cast<std::ptrdiff_t>(r) * kScreenWidth;
-    std::uint8_t* out = plane.data + static_cast<std::ptrdiff_t>(r * s) * plane.stride;
-    for (int x = 0; x < kScreenWidth; ++x) {
-      for (int k = 0; k < s; ++k) std::memcpy(out + 4 * (x * s + k), bgr0[src[x] & 15], 4);
-    }
-    RepeatRow(plane, r * s, s, static_cast<std::size_t>(4 * kScreenWidth * s));
-  }
+  for (int r = first; r <= last; ++r) ScaleRowInto(pixels, r, scale_, bgr0_, plane);
 }
 
 void PictureConverter::GbrRows(const std::uint8_t* pixels, int first, int last,
                                std::span<const PicturePlane> planes) const {
-  const int s = scale_;
-  const auto width = static_cast<std::size_t>(kScreenWidth * s);
   for (int r = first; r <= last; ++r) {
-    const std::uint8_t* src = pixels + static_cast<std::ptrdiff_t>(r) * kScreenWidth;
-    const int row = r * s;
-    ScaleRow(src, planes[0].data + static_cast<std::ptrdiff_t>(row) * planes[0].stride, s,
-             [&](std::uint8_t p) { return palette_[p & 15].g; });
-    ScaleRow(src, planes[1].data + static_cast<std::ptrdiff_t>(row) * planes[1].stride, s,
-             [&](std::uint8_t p) { return palette_[p & 15].b; });
-    ScaleRow(src, planes[2].data + static_cast<std::ptrdiff_t>(row) * planes[2].stride, s,
-             [&](std::uint8_t p) { return palette_[p & 15].r; });
-    for (int k = 0; k < 3; ++k) RepeatRow(planes[static_cast<std::size_t>(k)], row, s, width);
+    ScaleRowInto(pixels, r, scale_, g_, planes[0]);
+    ScaleRowInto(pixels, r, scale_, b_, planes[1]);
+    ScaleRowInto(pixels, r, scale_, r_, planes[2]);
   }
 }
 

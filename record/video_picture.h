@@ -1,6 +1,6 @@
 // The screen as a video picture: the displayed colours of the 640x480 framebuffer, scaled by a
-// whole factor with nearest neighbours, written into the planes an encoder takes. Pure code over
-// the framebuffer's indices and the 16 displayed colours; nothing of FFmpeg.
+// whole factor with nearest neighbours (display/scaling.h), written into the planes an encoder
+// takes. Pure code over the framebuffer's indices and the 16 displayed colours; nothing of FFmpeg.
 #pragma once
 
 #include <array>
@@ -61,6 +61,9 @@ class PictureConverter {
   int scale_;
   ScreenPalette palette_{};
   std::array<Yuv, 16> yuv_{};
+  // The palette's tables: luma, each channel, and bgr0's packed pixels.
+  std::array<std::uint8_t, 16> y_{}, r_{}, g_{}, b_{};
+  std::array<std::uint32_t, 16> bgr0_{};
   std::vector<std::uint8_t> last_;  // the screen of the last call; empty before the first
 };
 

@@ -59,7 +59,7 @@ void VideoRecorder::FrameRuleSpan(std::uint64_t begin_ms, std::uint64_t end_ms) 
   const std::uint64_t count = FirstFrameAt(end_ms, fps_) - FirstFrameAt(begin_ms, fps_);
   if (count > 0 && encoder_) {
     if (FrameGeneration() != generation_) {
-      if (!ConvertPicture(FramePixels(), DisplayedPalette())) return;
+      if (!ConvertPicture(FramePixels(), PaletteWithBackground())) return;
       generation_ = FrameGeneration();
     }
     WriteFrames(count);
@@ -83,7 +83,7 @@ void VideoRecorder::OnRefreshes(std::uint64_t first, std::uint64_t count, Compos
   const std::uint64_t from = std::max(FirstFrameOfRefresh(first), frames_written_);
   const std::uint64_t to = FirstFrameOfRefresh(first + count);
   if (to <= from || !encoder_) return;  // below 60 fps some refreshes show in no frame
-  if (!ConvertPicture(picture.pixels.data(), DisplayedIndexPalette())) return;
+  if (!ConvertPicture(picture.pixels.data(), PaletteWithoutBackground())) return;
   // A frame at or after the end of the span waits: the show may end before its time comes.
   const std::uint64_t now = std::clamp(FirstFrameAt(span_end_ms_, fps_), from, to);
   WriteFrames(now - from);

@@ -17,10 +17,10 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "display/frame_rule.h"
 #include "display/placement.h"
+#include "display/scaling.h"
 #include "display/scan_composer.h"
 #include "display/shown_screen.h"
 #include "machines/web/web_audio.h"
@@ -52,14 +52,6 @@ Nanos Now() {
 // In headless runs the page gets a turn this often, to show where the show is and stay
 // responsive.
 constexpr Nanos kHeadlessTurn = 100 * kMillisecond;
-
-// The latest refresh the beam has finished by show time t_us, or -1 (display/shown_screen.h).
-double RefreshShownAt(std::uint64_t t_us) {
-  const std::uint64_t slots = t_us * 63;
-  constexpr std::uint64_t kLastRow = std::uint64_t{kScreenHeight - 1} * 2000;
-  if (slots < kLastRow) return -1;
-  return static_cast<double>((slots - kLastRow) / (std::uint64_t{kScanLines} * 2000));
-}
 
 class WebMachine final : public Machine {
  public:
@@ -102,15 +94,10 @@ class WebMachine final : public Machine {
 };
 
 void WebMachine::ToRgba(const std::uint8_t* picture) {
-  const ScreenPalette palette = DisplayedIndexPalette();
-  std::uint32_t lut[256] = {};
-  for (std::size_t k = 0; k < palette.size(); ++k) {
-    const Rgb c = palette[k];
-    lut[k] =
-        std::uint32_t{c.r} | (std::uint32_t{c.g} << 8) | (std::uint32_t{c.b} << 16) | 0xff000000u;
-  }
-  std::uint8_t* out = rgba_.data();
-  for (std::size_t i = 0; i < kScreenPixels; ++i, out += 4) std::memcpy(out, &lut[picture[i]], 4);
+  // Bytes red, green, blue, alpha: a canvas's ImageData (WebAssembly is little-endian).
+  const PackedPalette rgba = PackPalette(PaletteWithoutBackground(), PixelLayout{0, 8, 16});
+  ScaleRow(picture, static_cast<int>(kScreenPixels), 1, rgba,
+           reinterpret_cast<std::uint32_t*>(rgba_.data()));
 }
 
 void WebMachine::TakeSnapshots(std::uint64_t begin_ms, std::uint64_t end_ms) {
@@ -118,11 +105,7 @@ void WebMachine::TakeSnapshots(std::uint64_t begin_ms, std::uint64_t end_ms) {
   while (next_snapshot_ < at.size() && at[next_snapshot_] < begin_ms) ++next_snapshot_;
   if (next_snapshot_ >= at.size() || !SpanCovers(begin_ms, end_ms, at[next_snapshot_])) return;
   frame_.resize(kScreenPixels);
-  const std::uint8_t* pixels = FramePixels();
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const std::size_t row = std::size_t{static_cast<unsigned>(y)} * kScreenWidth;
-    DisplayedRow(pixels + row, GetBkColor(), frame_.data() + row);
-  }
+  DisplayedFrame(frame_.data());
   ToRgba(frame_.data());
   while (next_snapshot_ < at.size() && SpanCovers(begin_ms, end_ms, at[next_snapshot_])) {
     tarvel_snapshot(static_cast<double>(at[next_snapshot_]), rgba_.data());
@@ -164,7 +147,8 @@ void WebMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
     if (EndRequested() != 0) return;
     const std::uint64_t show_us = pacer_.ShowTimeAt(now);
     Present(show_us);
-    tarvel_frame(static_cast<double>(show_us) / 1000.0, RefreshShownAt(show_us), WallMs(now));
+    tarvel_frame(static_cast<double>(show_us) / 1000.0,
+                 static_cast<double>(LatestRefreshFinishedBy(show_us)), WallMs(now));
     tarvel_wait_frame();
     now = Now();
     if (const double hidden_ms = tarvel_hidden_ms(); hidden_ms > 0) {

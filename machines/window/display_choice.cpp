@@ -73,71 +73,71 @@ int WindowScale(const WindowOptions& options) {
   return fits;
 }
 
-// Presents through display.renderer from now on.
-bool KeepRenderer(const SDL_RendererInfo& info, Display& display) {
-  display.texture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-  display.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  return display.texture != nullptr;
+// Presents through sdl.renderer from now on.
+bool KeepRenderer(const SDL_RendererInfo& info, SdlWindow& sdl) {
+  sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+  sdl.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  return sdl.texture != nullptr;
 }
 
-// Keeps a renderer when it runs on a GPU; otherwise leaves display.renderer null for the surface
+// Keeps a renderer when it runs on a GPU; otherwise leaves sdl.renderer null for the surface
 // path. Returns false when neither can be had.
-bool ChooseRenderer(Display& display) {
+bool ChooseRenderer(SdlWindow& sdl) {
   const char* forced = SDL_GetHint(kPresentHint);
   const bool force_surface = forced != nullptr && std::strcmp(forced, "surface") == 0;
   const bool force_renderer = forced != nullptr && std::strcmp(forced, "renderer") == 0;
   SDL_RendererInfo info{};
   if (force_renderer || (!force_surface && MayHaveGpu())) {
-    display.renderer = SDL_CreateRenderer(display.window, -1,
-                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (display.renderer == nullptr) display.renderer = SDL_CreateRenderer(display.window, -1, 0);
-    if (display.renderer != nullptr && SDL_GetRendererInfo(display.renderer, &info) != 0) {
+    sdl.renderer =
+        SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (sdl.renderer == nullptr) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    if (sdl.renderer != nullptr && SDL_GetRendererInfo(sdl.renderer, &info) != 0) {
       info = {};
     }
     const bool on_gpu = (info.flags & SDL_RENDERER_ACCELERATED) != 0 && !OnSoftwareOpenGl(info);
-    if (display.renderer != nullptr && (on_gpu || force_renderer)) {
-      return KeepRenderer(info, display);
+    if (sdl.renderer != nullptr && (on_gpu || force_renderer)) {
+      return KeepRenderer(info, sdl);
     }
-    if (display.renderer != nullptr) SDL_DestroyRenderer(display.renderer);
-    display.renderer = nullptr;
+    if (sdl.renderer != nullptr) SDL_DestroyRenderer(sdl.renderer);
+    sdl.renderer = nullptr;
   }
   // The window system's own buffer, not a texture SDL would otherwise put behind the surface.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Surface* surface = SDL_GetWindowSurface(display.window);
+  SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
   if (surface != nullptr && surface->format->BytesPerPixel == 4) return true;
   // A video driver without a window buffer of its own (Wayland, KMS) or an unusual pixel size:
   // whatever renderer there is.
-  display.renderer = SDL_CreateRenderer(display.window, -1, 0);
-  if (display.renderer == nullptr || SDL_GetRendererInfo(display.renderer, &info) != 0) {
+  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+  if (sdl.renderer == nullptr || SDL_GetRendererInfo(sdl.renderer, &info) != 0) {
     return false;
   }
-  return KeepRenderer(info, display);
+  return KeepRenderer(info, sdl);
 }
 
 }  // namespace
 
-bool OpenDisplay(const WindowOptions& options, Display& display) {
-  display = Display{};
+bool OpenSdlWindow(const WindowOptions& options, SdlWindow& sdl) {
+  sdl = SdlWindow{};
   int scale = WindowScale(options);
   // Hidden until the way to it is chosen: an OpenGL renderer tried and dropped recreates it.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  display.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    kScreenWidth * scale, kScreenHeight * scale, flags);
-  if (display.window == nullptr) return false;
-  SetWindowIcon(display.window);
-  display.opened_w = kScreenWidth * scale;
-  display.opened_h = kScreenHeight * scale;
-  SDL_SetWindowMinimumSize(display.window, kScreenWidth / 2, kScreenHeight / 2);
-  if (!ChooseRenderer(display)) {
+  sdl.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                kScreenWidth * scale, kScreenHeight * scale, flags);
+  if (sdl.window == nullptr) return false;
+  SetWindowIcon(sdl.window);
+  sdl.opened_w = kScreenWidth * scale;
+  sdl.opened_h = kScreenHeight * scale;
+  SDL_SetWindowMinimumSize(sdl.window, kScreenWidth / 2, kScreenHeight / 2);
+  if (!ChooseRenderer(sdl)) {
     std::string cause = SDL_GetError();
-    CloseDisplay(display);
+    CloseSdlWindow(sdl);
     SDL_SetError("%s", cause.empty() ? "no way to draw into the window" : cause.c_str());
     return false;
   }
-  display.refresh_period = RefreshPeriodOf(display.window);
-  SDL_ShowWindow(display.window);
+  sdl.refresh_period = RefreshPeriodOf(sdl.window);
+  SDL_ShowWindow(sdl.window);
   // Nothing is painted here: the first present paints the whole window, black borders and all,
   // and the show's first wait makes it a moment later. A black present before it cost 3.5 ms of
   // the start (the whole window through the X server), up to a refresh with vsync, and showed for
@@ -147,11 +147,11 @@ bool OpenDisplay(const WindowOptions& options, Display& display) {
   return true;
 }
 
-void CloseDisplay(Display& display) {
-  if (display.texture != nullptr) SDL_DestroyTexture(display.texture);
-  if (display.renderer != nullptr) SDL_DestroyRenderer(display.renderer);
-  if (display.window != nullptr) SDL_DestroyWindow(display.window);
-  display = Display{};
+void CloseSdlWindow(SdlWindow& sdl) {
+  if (sdl.texture != nullptr) SDL_DestroyTexture(sdl.texture);
+  if (sdl.renderer != nullptr) SDL_DestroyRenderer(sdl.renderer);
+  if (sdl.window != nullptr) SDL_DestroyWindow(sdl.window);
+  sdl = SdlWindow{};
 }
 
 Nanos RefreshPeriodOf(SDL_Window* window) {

@@ -19,9 +19,9 @@
 
 namespace tarvel {
 
-// The window and the way to it. The renderer path has renderer and texture; the surface path has
-// neither.
-struct Display {
+// The SDL window and the way to it (unrelated to display/, which says what the screen shows). The
+// renderer path has renderer and texture; the surface path has neither.
+struct SdlWindow {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;  // the screen in window colours, for the renderer to scale
@@ -35,10 +35,10 @@ struct Display {
 // to it, reads the display's refresh period, shows it (its first present paints it whole) and
 // starts text input. On failure nothing stays open and SDL_GetError names the cause. SDL video
 // must be started.
-bool OpenDisplay(const WindowOptions& options, Display& display);
+bool OpenSdlWindow(const WindowOptions& options, SdlWindow& sdl);
 
-// Closes whatever of the display is open.
-void CloseDisplay(Display& display);
+// Closes whatever of the window and its renderer is open.
+void CloseSdlWindow(SdlWindow& sdl);
 
 // The refresh period of the display the window is on (kDefaultRefreshPeriod when it does not say,
 // or without a window).

@@ -1,5 +1,6 @@
-// The renderer and window-surface presenters, and what they share: the palette in window pixels
-// and the rectangle changed since the last present. Depends on SDL2 video and display/.
+// The renderer and window-surface presenters, and what they share: where a window pixel's
+// channels sit and the rectangle changed since the last present. Depends on SDL2 video and
+// display/.
 #include "machines/window/presenters.h"
 
 #include <cstring>
@@ -77,8 +78,8 @@ bool RendererPresenter::UpdateScaled(const std::uint8_t* picture, const Placemen
   const PixelRect t = scaler_.TargetRectOf(source);
   if (t.Empty()) return true;
   const int pitch = w * static_cast<int>(sizeof(std::uint32_t));
-  scaler_.Paint(picture, DisplayedIndexPalette(), source,
-                reinterpret_cast<std::uint8_t*>(scaled_pixels_.data()), pitch, PixelLayout{});
+  scaler_.Paint(picture, PaletteWithoutBackground(), source,
+                reinterpret_cast<std::uint8_t*>(scaled_pixels_.data()), pitch, LayoutOf(nullptr));
   const SDL_Rect rect{t.x, t.y, t.w, t.h};
   SDL_UpdateTexture(scaled_, &rect,
                     scaled_pixels_.data() +
@@ -104,8 +105,8 @@ Presenter::Shown RendererPresenter::Paint(const ShownPicture& picture, Fit fit) 
       if (!UpdateScaled(picture.pixels, place, box, everything)) return Shown::kFailed;
     } else {
       const PixelRect whole{0, 0, kScreenWidth, kScreenHeight};
-      PaintScreenRect(picture.pixels, PaletteFor(nullptr), whole, box,
-                      reinterpret_cast<std::uint8_t*>(argb_.data()), kArgbPitch);
+      PaintScreenRect(picture.pixels, PackPalette(PaletteWithoutBackground(), LayoutOf(nullptr)),
+                      whole, box, reinterpret_cast<std::uint8_t*>(argb_.data()), kArgbPitch);
       const SDL_Rect rect{box.x, box.y, box.w, box.h};
       SDL_UpdateTexture(texture_, &rect,
                         argb_.data() + std::size_t{static_cast<unsigned>(box.y)} * kScreenWidth +
@@ -145,14 +146,14 @@ Presenter::Shown SurfacePresenter::PaintSurface(const ShownPicture& picture, Fit
   if (everything) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   PixelRect t;
   if (place.filter == Filter::kNearest) {
-    PaintScreenRect(picture.pixels, PaletteFor(surface->format), place.rect, box, pixels,
-                    surface->pitch);
+    PaintScreenRect(picture.pixels,
+                    PackPalette(PaletteWithoutBackground(), LayoutOf(surface->format)), place.rect,
+                    box, pixels, surface->pitch);
     t = TargetRectOf(place.rect, box);
   } else {
     scaler_.Configure(place);
-    const SDL_PixelFormat* f = surface->format;
-    scaler_.Paint(picture.pixels, DisplayedIndexPalette(), box, pixels, surface->pitch,
-                  PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask});
+    scaler_.Paint(picture.pixels, PaletteWithoutBackground(), box, pixels, surface->pitch,
+                  LayoutOf(surface->format));
     t = scaler_.TargetRectOf(box);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -182,16 +183,11 @@ Presenter::Shown Presenter::Present(const ShownPicture& picture, Fit fit) {
   return shown;
 }
 
-WindowPalette Presenter::PaletteFor(const SDL_PixelFormat* format) {
-  WindowPalette palette{};
-  const ScreenPalette colours = DisplayedIndexPalette();
-  for (std::size_t k = 0; k < colours.size(); ++k) {
-    const Rgb c = colours[k];
-    palette[k] = format != nullptr
-                     ? SDL_MapRGB(format, c.r, c.g, c.b)
-                     : 0xff000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-  }
-  return palette;
+PixelLayout Presenter::LayoutOf(const SDL_PixelFormat* format) {
+  if (format == nullptr) return PixelLayout{};
+  // Where SDL_MapRGB puts the channels of a pixel of this format.
+  return PixelLayout{format->Rshift, format->Gshift, format->Bshift, format->Amask,
+                     format->Rloss,  format->Gloss,  format->Bloss};
 }
 
 PixelRect Presenter::TakeChanges(const ShownPicture& picture, bool everything) {
@@ -214,11 +210,11 @@ PixelRect Presenter::TakeChanges(const ShownPicture& picture, bool everything) {
   return box;
 }
 
-std::unique_ptr<Presenter> MakePresenter(const Display& display) {
-  if (display.renderer != nullptr) {
-    return std::make_unique<RendererPresenter>(display.window, display.renderer, display.texture);
+std::unique_ptr<Presenter> MakePresenter(const SdlWindow& sdl) {
+  if (sdl.renderer != nullptr) {
+    return std::make_unique<RendererPresenter>(sdl.window, sdl.renderer, sdl.texture);
   }
-  return std::make_unique<SurfacePresenter>(display.window);
+  return std::make_unique<SurfacePresenter>(sdl.window);
 }
 
 }  // namespace tarvel

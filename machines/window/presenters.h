@@ -58,8 +58,8 @@ class Presenter {
  protected:
   virtual Shown Paint(const ShownPicture& picture, Fit fit) = 0;
 
-  // The colours of displayed indices as pixels of format (ARGB8888 when null).
-  static WindowPalette PaletteFor(const SDL_PixelFormat* format);
+  // Where the channels of a pixel of format sit (ARGB8888 when null), for the one packing.
+  static PixelLayout LayoutOf(const SDL_PixelFormat* format);
   // The screen rectangle that differs from what the window shows (all of it when everything is
   // to be painted); picture counts as shown from now on. Rows whose keys are those of the rows
   // shown are not compared.
@@ -79,7 +79,7 @@ class Presenter {
       std::vector<std::uint64_t>(kScreenHeight, ComposedScreen::kNotDrawn);
 };
 
-// The renderer presenter for a display with a renderer, the surface presenter otherwise.
-std::unique_ptr<Presenter> MakePresenter(const Display& display);
+// The renderer presenter for a window with a renderer, the surface presenter otherwise.
+std::unique_ptr<Presenter> MakePresenter(const SdlWindow& sdl);
 
 }  // namespace tarvel

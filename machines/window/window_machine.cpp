@@ -107,10 +107,10 @@ class WindowMachine final : public Machine {
   bool connection_lost_ = false;  // SDL's video is not called again
   bool waits_on_events_ = false;  // the video driver can sleep until the window has an event
   std::string video_error_;       // why the video could not start, kept for the screen's message
-  Display display_;
+  SdlWindow display_;
   // The window closed by the show: hidden at once, taken down while the music's last buffers play
   // (SDL's teardown of a window makes several round trips to the window system).
-  Display closed_;
+  SdlWindow closed_;
   std::unique_ptr<Presenter> presenter_;  // while the window is open
   Pacer pacer_;
   ShownScreen screen_;
@@ -155,8 +155,8 @@ bool WindowMachine::StartVideo() {
 
 bool WindowMachine::OpenScreen() {
   if (display_.window != nullptr) return true;
-  if (!connection_lost_) CloseDisplay(closed_);
-  if (!StartVideo() || !OpenDisplay(options_, display_)) {
+  if (!connection_lost_) CloseSdlWindow(closed_);
+  if (!StartVideo() || !OpenSdlWindow(options_, display_)) {
     // Other SDL calls (the audio's) may have come since the video failed.
     std::string cause = video_started_ ? SDL_GetError() : video_error_;
     if (cause.empty()) cause = "unknown error";
@@ -188,8 +188,8 @@ bool WindowMachine::ConnectionLost() {
   std::fflush(stderr);
   RequestEnd(1);
   presenter_.reset();
-  display_ = Display{};
-  closed_ = Display{};
+  display_ = SdlWindow{};
+  closed_ = SdlWindow{};
   video_started_ = false;
   return true;
 }
@@ -198,9 +198,9 @@ void WindowMachine::CloseScreen() {
   presenter_.reset();
   if (display_.window == nullptr || ConnectionLost()) return;
   SDL_HideWindow(display_.window);
-  CloseDisplay(closed_);
+  CloseSdlWindow(closed_);
   closed_ = display_;
-  display_ = Display{};
+  display_ = SdlWindow{};
 }
 
 void WindowMachine::Shutdown() {
@@ -208,7 +208,7 @@ void WindowMachine::Shutdown() {
   CloseScreen();
   audio_.Close();
   // The audio's buffers play out while the video is taken down.
-  if (!ConnectionLost()) CloseDisplay(closed_);
+  if (!ConnectionLost()) CloseSdlWindow(closed_);
   if (video_started_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_started_ = false;

@@ -124,8 +124,12 @@ Rgb PaletteColor(int k);
 // The colour that index k shows on the screen now (index 0 shows the background colour).
 Rgb DisplayedColor(int k);
 using ScreenPalette = std::array<Rgb, 16>;
-// DisplayedColor of every index.
-ScreenPalette DisplayedPalette();
+// The two palettes, for the two kinds of pixels. Framebuffer indices go through
+// PaletteWithBackground (DisplayedColor of every index: 0 shows the background colour as it
+// stands now). Displayed indices, whose 0 was already replaced by the background colour of their
+// time (display/), go through PaletteWithoutBackground (PaletteColor of every index).
+ScreenPalette PaletteWithBackground();
+ScreenPalette PaletteWithoutBackground();
 
 // --- Seams -----------------------------------------------------------------------------------
 

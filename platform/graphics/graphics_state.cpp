@@ -135,9 +135,15 @@ Rgb DisplayedColor(int k) {
   return PaletteColor((k & 0x0F) == 0 ? State().bk_colour : k);
 }
 
-ScreenPalette DisplayedPalette() {
+ScreenPalette PaletteWithBackground() {
   ScreenPalette p;
   for (std::size_t k = 0; k < p.size(); ++k) p[k] = DisplayedColor(static_cast<int>(k));
+  return p;
+}
+
+ScreenPalette PaletteWithoutBackground() {
+  ScreenPalette p;
+  for (std::size_t k = 0; k < p.size(); ++k) p[k] = PaletteColor(static_cast<int>(k));
   return p;
 }
 

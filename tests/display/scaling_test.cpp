@@ -1,5 +1,5 @@
-// Tests of the window's pixel work: the changed box, where the screen sits in a window, and the
-// scaled conversion, each against a plain pixel-by-pixel reference.
+// Tests of the scaler's pixel work: the changed box, where the screen sits in a window, the packing
+// of the palette and the scaled conversion, each against a plain pixel-by-pixel reference.
 #include "display/scaling.h"
 
 #include <gtest/gtest.h>
@@ -126,16 +126,38 @@ struct Target {
   std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(w) + x]; }
 };
 
-WindowPalette TestPalette() {
-  WindowPalette p{};
+PackedPalette TestPalette() {
+  PackedPalette p{};
   for (std::uint32_t k = 0; k < 16; ++k) p[k] = 0xff000000u | (k * 0x111111u);
   return p;
 }
 
+// The one packing, for each target that takes it: the window (ARGB8888 and a surface that drops
+// low bits, as SDL_MapRGB does), the canvas (bytes R, G, B, A) and a video frame (bgr0).
+TEST(PackPalette, PutsEachChannelWhereTheTargetTakesIt) {
+  struct Case {
+    const char* what;
+    PixelLayout layout;
+    std::uint32_t want;
+  };
+  const Case cases[] = {
+      {"argb8888", PixelLayout{}, 0xff5555ffu},
+      {"rgba bytes", PixelLayout{0, 8, 16}, 0xffff5555u},
+      {"bgr0 bytes", PixelLayout{16, 8, 0, 0}, 0x005555ffu},
+      {"rgb565", PixelLayout{11, 5, 0, 0, 3, 2, 3}, (0x55u >> 3 << 11) | (0x55u >> 2 << 5) | 0x1f},
+  };
+  ScreenPalette colours{};
+  colours[9] = Rgb{0x55, 0x55, 0xff};
+  for (const Case& c : cases) {
+    EXPECT_EQ(PackPalette(colours, c.layout)[9], c.want) << c.what;
+    EXPECT_EQ(PackPalette(colours, c.layout)[0], c.layout.alpha) << c.what;
+  }
+}
+
 TEST(PaintScreenRect, EveryTargetPixelShowsTheScreenPixelItFallsOn) {
-  const WindowPalette palette = TestPalette();
+  const PackedPalette palette = TestPalette();
   const Screen screen = Pattern(1);
-  for (auto [w, h] : {std::pair{640, 480}, {1300, 1000}, {1920, 1440}, {400, 300}, {333, 250}}) {
+  for (auto [w, h] : {std::pair{640, 480}, {1300, 1000}, {1920, 1440}}) {
     Target target(w, h);
     const PixelRect place = PlacePicture(w, h, Fit::kInteger).rect;
     PaintScreenRect(screen.data(), palette, place, {0, 0, kScreenWidth, kScreenHeight},
@@ -159,12 +181,12 @@ TEST(PaintScreenRect, EveryTargetPixelShowsTheScreenPixelItFallsOn) {
 }
 
 TEST(PaintScreenRect, PaintingTheChangedBoxGivesTheSameWindowAsPaintingAll) {
-  const WindowPalette palette = TestPalette();
+  const PackedPalette palette = TestPalette();
   const Screen before = Pattern(2);
   const PixelRect boxes[] = {
       {0, 0, 1, 1}, {639, 479, 1, 1}, {13, 7, 101, 3}, {300, 200, 40, 90}, {0, 100, 640, 1},
   };
-  for (auto [w, h] : {std::pair{640, 480}, {1280, 1024}, {1925, 1500}, {400, 300}, {333, 250}}) {
+  for (auto [w, h] : {std::pair{640, 480}, {1280, 1024}, {1925, 1500}}) {
     const PixelRect place = PlacePicture(w, h, Fit::kInteger).rect;
     for (const PixelRect& box : boxes) {
       Screen after = before;

@@ -131,7 +131,7 @@ TEST_F(WindowMachineTest, TheRasterScanShowsAFlashAsBandsOfTheRefreshTheBeamFini
   EXPECT_EQ(ShownPixel(320, 479), Packed(PaletteColor(8)));
 }
 
-TEST_F(WindowMachineTest, ShowsTheFramebufferThroughTheDisplayedPalette) {
+TEST_F(WindowMachineTest, ShowsTheFramebufferThroughThePaletteWithBackground) {
   Open(1.0);
   if (IsSkipped()) return;
   SetBkColor(9);
