@@ -7,6 +7,17 @@
 
 namespace tarvel {
 
+AreaCover CoverOf(int t, int target, int source) {
+  const std::int64_t lo = std::int64_t{t} * source;
+  const std::int64_t hi = lo + source;
+  AreaCover cover;
+  cover.first = static_cast<int>(lo / target);
+  for (std::int64_t s = cover.first; s * target < hi; ++s) {
+    cover.lengths.push_back(std::min(hi, (s + 1) * target) - std::max(lo, s * target));
+  }
+  return cover;
+}
+
 void FilteredScaler::Axis::Make(int target, int source, Filter filter, int prescale) {
   first.assign(1, 0);
   taps.clear();
@@ -36,16 +47,13 @@ void FilteredScaler::Axis::Make(int target, int source, Filter filter, int presc
         break;
       }
       case Filter::kArea: {
-        // The screen pixels under the target pixel, each weighted by how much of it they cover
-        // (in units of 1 / target of a screen pixel).
-        const long long lo = static_cast<long long>(t) * source;
-        const long long hi = lo + source;
+        // The screen pixels under the target pixel, each weighted by how much of it they cover.
+        const AreaCover cover = CoverOf(t, target, source);
         const std::size_t start = taps.size();
         int given = 0;
-        for (long long s = lo / target; s * target < hi; ++s) {
-          const long long covered = std::min(hi, (s + 1) * target) - std::max(lo, s * target);
-          const int w = static_cast<int>(covered * kOne / source);
-          taps.push_back({static_cast<int>(s), w});
+        for (std::size_t k = 0; k < cover.lengths.size(); ++k) {
+          const int w = static_cast<int>(cover.lengths[k] * kOne / source);
+          taps.push_back({cover.first + static_cast<int>(k), w});
           given += w;
         }
         // Rounding leftovers go to the largest tap, so every pixel sums to exactly kOne.

@@ -12,6 +12,16 @@
 
 namespace tarvel {
 
+// The area filter's cover along one axis: the source pixels under target pixel t when source
+// pixels are shrunk to target, each with the length of it that t covers, in units where a source
+// pixel is target long and a target pixel source long (so the lengths sum to source). Exact
+// integers: the icon generator filters its drawing with the same rule.
+struct AreaCover {
+  int first = 0;                      // the first source pixel
+  std::vector<std::int64_t> lengths;  // of first, first + 1, ...
+};
+AreaCover CoverOf(int t, int target, int source);
+
 class FilteredScaler {
  public:
   // Weights of one axis sum to this.

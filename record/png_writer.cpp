@@ -1,4 +1,4 @@
-// Snapshots with libpng.
+// Snapshots and other pictures with libpng.
 #include "record/png_writer.h"
 
 #include <png.h>
@@ -34,8 +34,17 @@ void OnPngWrite(png_structp png, png_bytep data, std::size_t size) {
 
 void OnPngFlush(png_structp) {}
 
+// What is written: rows of 8-bit samples, top first, with a palette of 16 or as RGBA.
+struct PngImage {
+  int width;
+  int height;
+  const std::uint8_t* pixels;
+  const ScreenPalette* colours;  // null: RGBA
+  int compression;               // zlib's level
+};
+
 // Only C objects live here: a failure leaves by longjmp.
-bool EncodePicture(PngSink& sink, const std::uint8_t* pixels, const ScreenPalette& colours) {
+bool Encode(PngSink& sink, const PngImage& image) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnPngError, OnPngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
@@ -48,34 +57,51 @@ bool EncodePicture(PngSink& sink, const std::uint8_t* pixels, const ScreenPalett
     return false;
   }
   png_set_write_fn(png, &sink, OnPngWrite, OnPngFlush);
-  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  for (std::size_t k = 0; k < colours.size(); ++k)
-    palette[k] = png_color{colours[k].r, colours[k].g, colours[k].b};
-  png_set_PLTE(png, info, palette, 16);
-  png_set_compression_level(png, 3);
+  const bool indexed = image.colours != nullptr;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8,
+               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (indexed) {
+    const ScreenPalette& colours = *image.colours;
+    png_color palette[16];
+    for (std::size_t k = 0; k < colours.size(); ++k)
+      palette[k] = png_color{colours[k].r, colours[k].g, colours[k].b};
+    png_set_PLTE(png, info, palette, 16);
+  }
+  png_set_compression_level(png, image.compression);
   png_write_info(png, info);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    png_write_row(png, const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * kScreenWidth));
+  const std::size_t row_bytes = static_cast<std::size_t>(image.width) * (indexed ? 1 : 4);
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png,
+                  const_cast<png_bytep>(image.pixels + static_cast<std::size_t>(y) * row_bytes));
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
-}  // namespace
-
-bool WritePicturePng(const std::string& path, const std::uint8_t* pixels,
-                     const ScreenPalette& colours, std::string& why) {
+bool WritePng(const std::string& path, const PngImage& image, std::string& why) {
   const auto file = OutputFile::Create(path, why);
   if (!file) return false;
   PngSink sink{file.get(), {}};
-  if (!EncodePicture(sink, pixels, colours)) {
+  if (!Encode(sink, image)) {
     why = sink.why;
     return false;  // the file goes with its temporary
   }
   return file->Commit(why);
+}
+
+}  // namespace
+
+bool WritePicturePng(const std::string& path, const std::uint8_t* pixels,
+                     const ScreenPalette& colours, std::string& why) {
+  return WritePng(path, PngImage{kScreenWidth, kScreenHeight, pixels, &colours, 3}, why);
+}
+
+bool WriteRgbaPng(const std::string& path, int width, int height, const std::uint8_t* rgba,
+                  std::string& why) {
+  return WritePng(path, PngImage{width, height, rgba, nullptr, 9}, why);
 }
 
 bool WriteScreenPng(const std::string& path, std::string& why) {

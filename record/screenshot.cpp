@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "display/scan_composer.h"
 #include "platform/runtime/printable.h"
+#include "platform/runtime/xdg_folder.h"
 #include "record/png_writer.h"
 
 namespace tarvel {
@@ -21,17 +21,10 @@ bool IsFolder(const std::string& path) {
 
 // XDG_PICTURES_DIR="$HOME/Pictures" from user-dirs.dirs: only $HOME is expanded, as there.
 std::string FromUserDirs() {
+  const std::string config = XdgBaseFolder("XDG_CONFIG_HOME", ".config");
+  if (config.empty()) return {};
   const char* home = std::getenv("HOME");
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string file;
-  if (config != nullptr && *config != '\0') {
-    file = std::string(config) + "/user-dirs.dirs";
-  } else if (home != nullptr && *home != '\0') {
-    file = std::string(home) + "/.config/user-dirs.dirs";
-  } else {
-    return {};
-  }
-  std::ifstream in(file);
+  std::ifstream in(config + "/user-dirs.dirs");
   std::string line;
   const std::string key = "XDG_PICTURES_DIR=\"";
   while (std::getline(in, line)) {

@@ -84,9 +84,4 @@ void SnapshotWriter::Write(const std::string& name) {
   }
 }
 
-std::unique_ptr<RunObserver> MakeSnapshotWriter(const std::string& dir, bool scene_ends,
-                                                std::vector<std::uint64_t> at_times) {
-  return std::make_unique<SnapshotWriter>(dir, scene_ends, std::move(at_times));
-}
-
 }  // namespace tarvel

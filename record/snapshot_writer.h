@@ -47,7 +47,4 @@ class SnapshotWriter : public RunObserver {
   bool failed_ = false;
 };
 
-std::unique_ptr<RunObserver> MakeSnapshotWriter(const std::string& dir, bool scene_ends,
-                                                std::vector<std::uint64_t> at_times);
-
 }  // namespace tarvel

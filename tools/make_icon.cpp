@@ -1,14 +1,13 @@
 // The program's icon: the sun over the wheeled diving tower, the stick figure on its plank, the
 // grass and the pool, in the show's 16 colours on a rounded square of sky. Drawn with the show's
 // own graphics services at a working size of 1024 px (in 256 px tiles, as the screen is only
-// 640x480) and area-filtered down to each size, so every size is the same picture.
+// 640x480) and area-filtered down to each size (display/'s area cover), so every size is the same
+// picture; record/'s PNG writer writes them.
 //
 //   make_icon --png-dir DIR        writes DIR/<N>x<N>/apps/tarvel.png for the theme's sizes
 //   make_icon --window-table FILE  writes the window's 64x64 table (window_icon_data.cpp)
 //
 // The window table is committed; run the second form by hand when the picture changes.
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,8 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "display/filtered_scaling.h"
 #include "machines/window/window_icon.h"
 #include "platform/graphics/graphics.h"
+#include "record/png_writer.h"
 
 namespace tarvel {
 namespace {
@@ -185,40 +186,24 @@ Canvas DrawIcon() {
   return canvas;
 }
 
-// The working pixels that cover output pixel i of n along one axis, each with its overlap; in
-// units where a working pixel is n long and an output pixel kWork long.
-struct Span {
-  int first;
-  std::vector<std::int64_t> weights;
-};
-
-Span Cover(int i, int n) {
-  const std::int64_t from = std::int64_t{i} * kWork, to = from + kWork;
-  Span span{static_cast<int>(from / n), {}};
-  for (std::int64_t j = span.first; j * n < to; ++j) {
-    span.weights.push_back(std::min((j + 1) * n, to) - std::max(j * n, from));
-  }
-  return span;
-}
-
 // The picture at n x n, RGBA, rows top first: each pixel the area average of the working pixels
 // it covers (colour over the inside ones only, so the cut edge takes no colour from outside).
 // Integer arithmetic throughout, so the output is the same on every machine.
 std::vector<std::uint8_t> Downsample(const Canvas& canvas, int n) {
-  std::vector<Span> spans;
-  for (int i = 0; i < n; ++i) spans.push_back(Cover(i, n));
+  std::vector<AreaCover> spans;
+  for (int i = 0; i < n; ++i) spans.push_back(CoverOf(i, n, kWork));
   std::vector<std::uint8_t> rgba(std::size_t(n) * std::size_t(n) * 4);
   for (int oy = 0; oy < n; ++oy) {
-    const Span& sy = spans[std::size_t(oy)];
+    const AreaCover& sy = spans[std::size_t(oy)];
     for (int ox = 0; ox < n; ++ox) {
-      const Span& sx = spans[std::size_t(ox)];
+      const AreaCover& sx = spans[std::size_t(ox)];
       std::int64_t r = 0, g = 0, b = 0, covered = 0;
-      for (std::size_t dy = 0; dy < sy.weights.size(); ++dy) {
-        for (std::size_t dx = 0; dx < sx.weights.size(); ++dx) {
+      for (std::size_t dy = 0; dy < sy.lengths.size(); ++dy) {
+        for (std::size_t dx = 0; dx < sx.lengths.size(); ++dx) {
           const std::size_t at =
               std::size_t(sy.first + int(dy)) * kWork + std::size_t(sx.first) + dx;
           if (!canvas.inside[at]) continue;
-          const std::int64_t w = sy.weights[dy] * sx.weights[dx];
+          const std::int64_t w = sy.lengths[dy] * sx.lengths[dx];
           const Rgb c = PaletteColor(canvas.index[at]);
           r += w * c.r;
           g += w * c.g;
@@ -239,55 +224,6 @@ std::vector<std::uint8_t> Downsample(const Canvas& canvas, int n) {
   return rgba;
 }
 
-// PNG written by hand with zlib: the format is small, and libpng's headers belong to record/.
-// Eight-bit RGBA, no filtering, no ancillary chunks, so the same pixels give the same bytes.
-void PutBigEndian(std::string& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
-}
-
-void PutChunk(std::string& png, std::string_view type, std::string_view data) {
-  PutBigEndian(png, static_cast<std::uint32_t>(data.size()));
-  const std::string body = std::string(type) + std::string(data);
-  png += body;
-  PutBigEndian(png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                                     static_cast<uInt>(body.size()))));
-}
-
-bool WritePng(const std::filesystem::path& path, int n, const std::vector<std::uint8_t>& rgba) {
-  std::string header;
-  PutBigEndian(header, static_cast<std::uint32_t>(n));  // width
-  PutBigEndian(header, static_cast<std::uint32_t>(n));  // height
-  header += std::string{8, 6, 0, 0, 0};  // depth 8, RGBA, deflate, no filter, no interlace
-  // Each row: filter type 0, then the pixels.
-  std::string raw;
-  const std::size_t row = std::size_t(n) * 4;
-  for (std::size_t y = 0; y < std::size_t(n); ++y) {
-    raw.push_back(0);
-    raw.append(reinterpret_cast<const char*>(&rgba[y * row]), row);
-  }
-  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packed_size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
-                reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
-                Z_BEST_COMPRESSION) != Z_OK) {
-    std::fprintf(stderr, "make_icon: can't compress %s\n", path.c_str());
-    return false;
-  }
-  packed.resize(packed_size);
-  std::string png = "\x89PNG\r\n\x1a\n";
-  PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", packed);
-  PutChunk(png, "IEND", "");
-  std::ofstream out(path, std::ios::binary);
-  out.write(png.data(), static_cast<std::streamsize>(png.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "make_icon: can't write %s\n", path.c_str());
-    return false;
-  }
-  return true;
-}
-
 bool WritePngs(const Canvas& canvas, const std::filesystem::path& dir) {
   for (const int n : kThemeSizes) {
     const std::string size = std::to_string(n) + "x" + std::to_string(n);
@@ -298,7 +234,12 @@ bool WritePngs(const Canvas& canvas, const std::filesystem::path& dir) {
       std::fprintf(stderr, "make_icon: %s: %s\n", folder.c_str(), error.message().c_str());
       return false;
     }
-    if (!WritePng(folder / "tarvel.png", n, Downsample(canvas, n))) return false;
+    const std::string path = folder / "tarvel.png";
+    std::string why;
+    if (!WriteRgbaPng(path, n, n, Downsample(canvas, n).data(), why)) {
+      std::fprintf(stderr, "make_icon: can't write %s: %s\n", path.c_str(), why.c_str());
+      return false;
+    }
   }
   return true;
 }

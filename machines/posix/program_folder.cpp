@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/runtime/xdg_folder.h"
+
 namespace tarvel {
 namespace {
 
@@ -33,13 +35,7 @@ std::vector<std::string> DataFolders() {
   if (const std::string exe = ProgramFolder(); !exe.empty()) {
     folders.push_back(exe + "../share/tarvel/");
   }
-  const char* home = std::getenv("HOME");
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && *data_home != '\0') {
-    Add(folders, data_home);
-  } else if (home != nullptr && *home != '\0') {
-    Add(folders, std::string(home) + "/.local/share");
-  }
+  Add(folders, XdgBaseFolder("XDG_DATA_HOME", ".local/share"));
   const char* dirs = std::getenv("XDG_DATA_DIRS");
   const std::string list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share:/usr/share";
   std::size_t start = 0;
