@@ -46,11 +46,6 @@ struct ComposedScreen {
   std::vector<std::uint64_t> rows;
 };
 
-// What row y shows, drawn from a framebuffer row of that version on that background colour.
-constexpr std::uint64_t RowKey(std::uint64_t version, int bk_colour) {
-  return version * 16 + static_cast<std::uint64_t>(bk_colour & 0x0F);
-}
-
 // Receives finished refreshes.
 class RefreshSink {
  public:

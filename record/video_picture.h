@@ -42,10 +42,12 @@ class PictureConverter {
   int height() const { return kScreenHeight * scale_; }
   int plane_count() const { return PlaneCount(format_); }
 
-  // Writes the picture of pixels (kScreenPixels indices) in palette into planes. Between calls the
-  // planes must keep what the last call wrote: only the screen rows that changed since then are
-  // written again.
-  void Convert(const std::uint8_t* pixels, const ScreenPalette& palette,
+  // Writes the picture of pixels (kScreenPixels indices) in palette into planes. rows holds a key
+  // for each screen row (FrameRowVersions, or a composed picture's RowKeys): a row whose key is the
+  // one it had at the last call holds the pixels it held then (ComposedScreen::kNotDrawn: not
+  // known). Between calls the planes must keep what the last call wrote: only the rows whose keys
+  // and pixels changed are written again.
+  void Convert(const std::uint8_t* pixels, const std::uint64_t* rows, const ScreenPalette& palette,
                std::span<const PicturePlane> planes);
 
  private:
@@ -64,7 +66,8 @@ class PictureConverter {
   // The palette's tables: luma, each channel, and bgr0's packed pixels.
   std::array<std::uint8_t, 16> y_{}, r_{}, g_{}, b_{};
   std::array<std::uint32_t, 16> bgr0_{};
-  std::vector<std::uint8_t> last_;  // the screen of the last call; empty before the first
+  std::vector<std::uint8_t> last_;        // the screen of the last call; empty before the first
+  std::vector<std::uint64_t> last_rows_;  // the rows' keys at the last call
 };
 
 }  // namespace tarvel

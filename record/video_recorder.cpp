@@ -24,14 +24,15 @@ VideoRecorder::VideoRecorder(std::string path, int fps, DisplayRule rule,
       converters_(static_cast<std::size_t>(encoder_->picture_slots()),
                   PictureConverter(encoder_->picture_format(), encoder_->scale())) {}
 
-bool VideoRecorder::ConvertPicture(const std::uint8_t* pixels, const ScreenPalette& palette) {
+bool VideoRecorder::ConvertPicture(const std::uint8_t* pixels, const std::uint64_t* rows,
+                                   const ScreenPalette& palette) {
   int slot = 0;
   const std::span<const PicturePlane> planes = encoder_->Picture(slot);
   if (planes.empty() || slot < 0 || static_cast<std::size_t>(slot) >= converters_.size()) {
     Fail("out of memory");
     return false;
   }
-  converters_[static_cast<std::size_t>(slot)].Convert(pixels, palette, planes);
+  converters_[static_cast<std::size_t>(slot)].Convert(pixels, rows, palette, planes);
   return true;
 }
 
@@ -59,7 +60,7 @@ void VideoRecorder::FrameRuleSpan(std::uint64_t begin_ms, std::uint64_t end_ms) 
   const std::uint64_t count = FirstFrameAt(end_ms, fps_) - FirstFrameAt(begin_ms, fps_);
   if (count > 0 && encoder_) {
     if (FrameGeneration() != generation_) {
-      if (!ConvertPicture(FramePixels(), PaletteWithBackground())) return;
+      if (!ConvertPicture(FramePixels(), FrameRowVersions(), PaletteWithBackground())) return;
       generation_ = FrameGeneration();
     }
     WriteFrames(count);
@@ -83,7 +84,8 @@ void VideoRecorder::OnRefreshes(std::uint64_t first, std::uint64_t count, Compos
   const std::uint64_t from = std::max(FirstFrameOfRefresh(first), frames_written_);
   const std::uint64_t to = FirstFrameOfRefresh(first + count);
   if (to <= from || !encoder_) return;  // below 60 fps some refreshes show in no frame
-  if (!ConvertPicture(picture.pixels.data(), PaletteWithoutBackground())) return;
+  if (!ConvertPicture(picture.pixels.data(), picture.rows.data(), PaletteWithoutBackground()))
+    return;
   // A frame at or after the end of the span waits: the show may end before its time comes.
   const std::uint64_t now = std::clamp(FirstFrameAt(span_end_ms_, fps_), from, to);
   WriteFrames(now - from);

@@ -53,7 +53,8 @@ class VideoRecorder : public RunObserver, private RefreshSink {
   // Gives up a recording that has nothing in it, without a failure: one line, and no file.
   void NotMade(const char* why);
   // Writes the screen into the encoder's next picture; false once failed.
-  bool ConvertPicture(const std::uint8_t* pixels, const ScreenPalette& palette);
+  bool ConvertPicture(const std::uint8_t* pixels, const std::uint64_t* rows,
+                      const ScreenPalette& palette);
 
   std::string path_;
   int fps_;

@@ -107,14 +107,27 @@ void GetImage(int x1, int y1, int x2, int y2, void* buffer);
 void PutImage(int x, int y, const void* buffer, int op);
 
 // --- Reading the screen (for machines, recorders and tests) -----------------------------------
+//
+// What changed is told by one mechanism, the rows' versions: writes are numbered, and every
+// drawing primitive marks each row it writes (or may write) with a new number
+// (detail::MarkRows, or detail::PlotChecked for a pixel). A row whose version stays holds the
+// pixels it held. Everything else is made from that: a row's key (its version and the background
+// colour: what a displayed row shows), and the screen's generation (the latest write's number and
+// the background colour). A primitive that writes pixels without marking their rows is a fault.
 
 // Row-major framebuffer indices, kScreenPixels bytes.
 const std::uint8_t* FramePixels();
-// Bumped by every change to a pixel or to the background colour; lets recorders reuse work.
-std::uint64_t FrameGeneration();
-// Per row of the screen (kScreenHeight of them), a value that changes whenever the row is written:
-// a row whose value is the one seen before holds the pixels it held then.
+// Per row of the screen (kScreenHeight of them), the number of the last write to it: a row whose
+// value is the one seen before holds the pixels it held then.
 const std::uint64_t* FrameRowVersions();
+// What a row shows, drawn from a framebuffer row of that version on that background colour: a key
+// seen before means the same displayed pixels.
+constexpr std::uint64_t RowKey(std::uint64_t version, int bk_colour) {
+  return version * 16 + static_cast<std::uint64_t>(bk_colour & 0x0F);
+}
+// The screen's key: changes whenever a pixel or the background colour does (RowKey of the latest
+// write's number); lets recorders reuse work.
+std::uint64_t FrameGeneration();
 
 struct Rgb {
   std::uint8_t r, g, b;

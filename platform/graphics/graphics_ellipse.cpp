@@ -20,7 +20,6 @@ using detail::MarkRows;
 using detail::PatternLine;
 using detail::PlotChecked;
 using detail::State;
-using detail::Touch;
 
 // Largest integer whose square is <= n (n >= 0).
 std::int64_t ISqrt(std::int64_t n) {
@@ -202,7 +201,6 @@ void Circle(int x, int y, int radius) {
   // Rims are only drawn in thin lines, and always solid.
   if (s.thickness == NormWidth)
     CircleRing(Coord(x), Coord(y), Coord(radius), ColourIndex(s.colour));
-  Touch();
 }
 
 void FillEllipse(int x, int y, int rx, int ry) {
@@ -211,7 +209,6 @@ void FillEllipse(int x, int y, int rx, int ry) {
   const std::int64_t cx = Coord(x), cy = Coord(y), hx = Coord(rx), hy = Coord(ry);
   FillEllipseInterior(cx, cy, hx, hy, CurrentFillRows(), ColourIndex(s.fill_colour));
   if (s.thickness == NormWidth) EllipseRim(cx, cy, hx, hy, ColourIndex(s.colour));
-  Touch();
 }
 
 }  // namespace tarvel

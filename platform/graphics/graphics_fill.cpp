@@ -16,7 +16,6 @@ using detail::FillRows;
 using detail::FillSpanClipped;
 using detail::GraphState;
 using detail::State;
-using detail::Touch;
 
 constexpr FillRows kEmptyRows = {0, 0, 0, 0, 0, 0, 0, 0};
 constexpr FillRows kSolidRows = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -84,7 +83,6 @@ void Bar(int x1, int y1, int x2, int y2) {
   const std::int64_t y_from = std::max<std::int64_t>(ay, 0);
   const std::int64_t y_to = std::min<std::int64_t>(by, kScreenHeight - 1);
   for (std::int64_t y = y_from; y <= y_to; ++y) FillSpanClipped(y, ax, bx, rows, colour);
-  Touch();
 }
 
 }  // namespace tarvel

@@ -15,7 +15,6 @@ using detail::FillSpan;
 using detail::GraphState;
 using detail::OnScreen;
 using detail::State;
-using detail::Touch;
 
 // Reusable scratch for FloodFill: a visit stamp per pixel (no clearing between calls) and the
 // stack of seeds still to scan.
@@ -37,7 +36,6 @@ FloodScratch& Scratch() {
 // index 0 or colours that were there already.
 void FloodFill(int x, int y, int border) {
   detail::RequireOpen();
-  Touch();
   if (!OnScreen(x, y)) return;
   GraphState& s = State();
   const std::uint8_t* px = s.pixels.data();

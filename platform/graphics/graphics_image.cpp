@@ -162,7 +162,6 @@ void PutImage(int x, int y, const void* buffer, int op) {
     }
     for (; col <= col_to; ++col) put_one(col);
   }
-  ++s.generation;
 }
 
 }  // namespace tarvel

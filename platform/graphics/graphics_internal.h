@@ -18,7 +18,6 @@ struct GraphState {
   bool font_registered = false;
   int result = grOk;
   std::array<std::uint8_t, kScreenPixels> pixels{};
-  std::uint64_t generation = 0;
   // Per row, the number of the last write to it: a row whose version is the same holds the same
   // pixels. Writes are numbered from write_count, which never goes back.
   std::array<std::uint64_t, kScreenHeight> row_version{};
@@ -62,17 +61,11 @@ inline std::uint8_t ColourIndex(int colour) {
   return static_cast<std::uint8_t>(colour & 0x0F);
 }
 
-// Marks the screen changed: once per primitive call.
-inline void Touch() {
-  ++State().generation;
-}
-
 inline bool OnScreen(std::int64_t x, std::int64_t y) {
   return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
 }
 
-// Sets one pixel if it lies on the screen. Does not bump the generation: the primitive that plots
-// bumps it once per call.
+// Sets one pixel if it lies on the screen, and marks its row.
 inline void PlotChecked(std::int64_t x, std::int64_t y, std::uint8_t colour) {
   if (OnScreen(x, y)) {
     GraphState& s = State();

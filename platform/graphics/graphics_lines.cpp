@@ -17,7 +17,6 @@ using detail::OnScreen;
 using detail::PatternLine;
 using detail::PlotChecked;
 using detail::State;
-using detail::Touch;
 
 // Smallest integer >= a / b, for b > 0.
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
@@ -168,7 +167,6 @@ void LinePixels(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t 
 
 void ThinSolidLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   PatternLine(Coord(x1), Coord(y1), Coord(x2), Coord(y2), 0xFFFF, colour);
-  Touch();
 }
 
 }  // namespace detail
@@ -176,7 +174,6 @@ void ThinSolidLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
 void PutPixel(int x, int y, int colour) {
   detail::RequireOpen();
   PlotChecked(Coord(x), Coord(y), ColourIndex(colour));
-  Touch();
 }
 
 int GetPixel(int x, int y) {
@@ -187,7 +184,6 @@ int GetPixel(int x, int y) {
 void Line(int x1, int y1, int x2, int y2) {
   detail::RequireOpen();
   StyledLine(x1, y1, x2, y2);
-  Touch();
 }
 
 void Rectangle(int x1, int y1, int x2, int y2) {
@@ -196,7 +192,6 @@ void Rectangle(int x1, int y1, int x2, int y2) {
   StyledLine(x2, y1, x2, y2);
   StyledLine(x2, y2, x1, y2);
   StyledLine(x1, y2, x1, y1);
-  Touch();
 }
 
 }  // namespace tarvel

@@ -15,7 +15,6 @@ namespace {
 
 using detail::GraphState;
 using detail::State;
-using detail::Touch;
 
 constexpr std::string_view kNotOpenMessage =
     "Graphics error: Graphics not initialized (use InitGraph)";
@@ -133,7 +132,6 @@ void InitGraph(int driver, int mode, std::string_view /*path: our driver is buil
   s.font = DefaultFont;
   s.direction = HorizDir;
   s.text_size = 1;
-  Touch();
 }
 
 void CloseGraph() {
@@ -158,13 +156,11 @@ void SetGraphicsFailureHandler(GraphicsFailureHandler handler) {
 }
 
 void ResetGraphics() {
-  // The generation keeps counting up, so nothing cached from before the reset is mistaken for
-  // the new screen. The seams (hooks, failure handler) belong to whoever installed them.
+  // The writes keep counting up, so nothing cached from before the reset is mistaken for the new
+  // screen. The seams (hooks, failure handler) belong to whoever installed them.
   GraphState& s = State();
-  const std::uint64_t generation = s.generation;
   const std::uint64_t writes = s.write_count;
   s = GraphState{};
-  s.generation = generation + 1;
   // The cleared rows get a version no row had before.
   s.write_count = writes + 1;
   s.row_version.fill(s.write_count);

@@ -11,7 +11,6 @@ namespace {
 using detail::GraphState;
 using detail::MarkRows;
 using detail::State;
-using detail::Touch;
 
 constexpr std::uint16_t kDashedPattern = 0xF8F8;
 
@@ -49,13 +48,11 @@ void ClearDevice() {
   detail::RequireOpen();
   State().pixels.fill(0);
   MarkRows(0, kScreenHeight - 1);
-  Touch();
 }
 
 void SetBkColor(int colour) {
   detail::RequireOpen();
   State().bk_colour = colour & 0x0F;
-  Touch();
 }
 
 int GetBkColor() {
@@ -120,7 +117,7 @@ const std::uint8_t* FramePixels() {
 }
 
 std::uint64_t FrameGeneration() {
-  return State().generation;
+  return RowKey(State().write_count, State().bk_colour);
 }
 
 const std::uint64_t* FrameRowVersions() {

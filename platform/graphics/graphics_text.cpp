@@ -308,7 +308,6 @@ void DrawText(int x, int y, std::string_view text) {
   } else {
     DrawBitmapText(x, y, text, colour, BitmapScale(s.text_size));
   }
-  ++s.generation;
 }
 
 void DrawStrokeTextOneByOne(int x, int y, std::string_view text) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/scan_composer.h"
 #include "record/progress_bar.h"
 
 namespace tarvel {
@@ -120,24 +121,29 @@ TEST(PictureConverter, MatchesTheScreenAfterAFirstPictureAChangeAndANewBackgroun
     Planes out(c.format, c.scale);
     ScreenPalette pal = TestPalette();
     std::vector<std::uint8_t> px = Pattern(1);
-    conv.Convert(px.data(), pal, out.planes);
+    std::vector<std::uint64_t> rows(kScreenHeight, 1);
+    conv.Convert(px.data(), rows.data(), pal, out.planes);
     ExpectPicture(out, c.format, c.scale, px, pal);
 
-    // A few scattered rows change, among them the first and the last, and an odd and even pair
-    // (the odd scales share chroma rows between screen rows).
+    // A few scattered rows change, and their keys with them: among them the first and the last,
+    // and an odd and even pair (the odd scales share chroma rows between screen rows); row 300 is
+    // not known (kNotDrawn on both calls) and is converted though its key stays.
     const std::vector<std::uint8_t> other = Pattern(2);
-    for (int row : {0, 7, 8, 200, 201, 202, 479}) {
+    rows[300] = ComposedScreen::kNotDrawn;
+    conv.Convert(px.data(), rows.data(), pal, out.planes);
+    for (int row : {0, 7, 8, 200, 201, 202, 300, 479}) {
       for (int x = 0; x < kScreenWidth; x += 3) {
         const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth + x;
         px[at] = other[at];
       }
+      if (row != 300) rows[static_cast<std::size_t>(row)] = 2;
     }
-    conv.Convert(px.data(), pal, out.planes);
+    conv.Convert(px.data(), rows.data(), pal, out.planes);
     ExpectPicture(out, c.format, c.scale, px, pal);
 
-    // A new background colour changes index 0 everywhere it shows.
+    // A new background colour changes index 0 everywhere it shows, the rows' keys the same.
     pal[0] = Rgb{250, 10, 120};
-    conv.Convert(px.data(), pal, out.planes);
+    conv.Convert(px.data(), rows.data(), pal, out.planes);
     ExpectPicture(out, c.format, c.scale, px, pal);
   }
 }
