@@ -42,11 +42,16 @@ ShownPicture ShownScreen::At(std::uint64_t t_us) {
     if (frame_generation_ != FrameGeneration()) {
       frame_.resize(kScreenPixels);
       DisplayedFrame(frame_.data());
+      frame_rows_.resize(kScreenHeight);
+      const std::uint64_t* versions = FrameRowVersions();
+      for (std::size_t y = 0; y < frame_rows_.size(); ++y) {
+        frame_rows_[y] = RowKey(versions[y], GetBkColor());
+      }
       frame_generation_ = FrameGeneration();
       ++serial_;
     }
     settled_ = true;
-    return ShownPicture{frame_.data(), serial_, nullptr};
+    return ShownPicture{frame_.data(), serial_, frame_rows_.data()};
   }
   // A run of refreshes shows one picture, so a run counts as shown once its first is finished.
   while (refreshes_.size() >= 2 && RefreshFinishedBy(refreshes_[1].first, t_us)) DropOldest();

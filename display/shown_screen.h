@@ -17,7 +17,7 @@ struct ShownPicture {
   const std::uint8_t* pixels = nullptr;  // kScreenPixels displayed indices; null: nothing yet
   std::uint64_t serial = 0;
   // Per row, what it was drawn from (RowKey): a row whose key is one seen before holds the pixels
-  // it held then. Null: not known (the frame rule).
+  // it held then.
   const std::uint64_t* rows = nullptr;
 };
 
@@ -68,8 +68,9 @@ class ShownScreen final : private RefreshSink {
   DisplayRule rule_;
   std::uint64_t serial_ = 0;
   bool settled_ = false;
-  // Frame rule: the framebuffer as displayed, made again when it changed.
+  // Frame rule: the framebuffer as displayed and its rows' keys, made again when it changed.
   std::vector<std::uint8_t> frame_;
+  std::vector<std::uint64_t> frame_rows_;
   std::uint64_t frame_generation_ = ~std::uint64_t{0};
   // Scan rule: finished refreshes not yet overtaken, oldest first, and buffers to reuse.
   ScanComposer composer_;

@@ -201,11 +201,7 @@ PixelRect Presenter::TakeChanges(const ShownPicture& picture, bool everything) {
     std::memcpy(shown_pixels_.data() + begin, pixels + begin, end - begin);
   }
   // Every row shown now holds what the picture's row holds.
-  if (picture.rows != nullptr) {
-    std::copy_n(picture.rows, kScreenHeight, shown_rows_.begin());
-  } else {
-    std::fill(shown_rows_.begin(), shown_rows_.end(), ComposedScreen::kNotDrawn);
-  }
+  std::copy_n(picture.rows, kScreenHeight, shown_rows_.begin());
   shown_any_ = true;
   return box;
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "tests/platform/graphics/graphics_fixture.h"
 
 namespace tarvel {
@@ -30,6 +33,24 @@ TEST_F(ShownScreenTest, ShowsTheLatestFinishedRefreshAndHoldsOnlyAFew) {
   ShownScreen frame(DisplayRule::kFrame);
   SetBkColor(5);
   EXPECT_EQ(frame.At(0).pixels[0], 5);
+}
+
+// The window compares only the rows whose keys changed: under the frame rule too, a drawn row and
+// a new background colour must change them, and nothing else.
+TEST_F(ShownScreenTest, TheFrameRulesPictureChangesTheKeysOfTheRowsThatChanged) {
+  ShownScreen frame(DisplayRule::kFrame);
+  const ShownPicture first = frame.At(0);
+  ASSERT_NE(first.rows, nullptr);
+  const std::vector<std::uint64_t> before(first.rows, first.rows + kScreenHeight);
+  PutPixel(3, 100, 14);
+  const ShownPicture drawn = frame.At(0);
+  for (int y = 0; y < kScreenHeight; ++y)
+    EXPECT_EQ(drawn.rows[y] != before[static_cast<std::size_t>(y)], y == 100) << "row " << y;
+  const std::vector<std::uint64_t> after(drawn.rows, drawn.rows + kScreenHeight);
+  SetBkColor(2);
+  const ShownPicture coloured = frame.At(0);
+  for (int y = 0; y < kScreenHeight; ++y)
+    EXPECT_NE(coloured.rows[y], after[static_cast<std::size_t>(y)]) << "row " << y;
 }
 
 TEST_F(ShownScreenTest, IsSettledOnceTheBeamHasDrawnTheSpansScreenWhole) {
