@@ -1,6 +1,7 @@
 // Drawing state of the graphics services: the one GraphState, the colours, line, fill and text
 // styles the primitives draw in, and the screen as the machines and recorders read it (pixels,
-// generation, palette and background). Builds on graphics_internal.h.
+// the rows' versions and the generation made from them, the palettes and background). Builds on
+// graphics_internal.h.
 #include <array>
 
 #include "platform/graphics/graphics_internal.h"
