@@ -35,7 +35,7 @@ FlashAnalyser::FlashAnalyser(int transitions)
 }
 
 void FlashAnalyser::OnRefreshes(std::uint64_t first, std::uint64_t count, ComposedScreen& picture) {
-  Add(first, count, picture.pixels.data(), picture.rows.data(), DisplayedIndexPalette());
+  Add(first, count, picture.pixels.data(), picture.rows.data(), PaletteWithoutBackground());
 }
 
 void FlashAnalyser::Add(std::uint64_t first, std::uint64_t count, const std::uint8_t* pixels,
