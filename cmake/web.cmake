@@ -50,6 +50,7 @@ file(CREATE_LINK ${TARVEL_XXHASH_HEADER} ${xxhash_root}/xxhash.h SYMBOLIC)
 add_library(web_xxhash INTERFACE)
 target_include_directories(web_xxhash SYSTEM INTERFACE ${xxhash_root})
 target_compile_definitions(web_xxhash INTERFACE XXH_INLINE_ALL)
+add_library(PkgConfig::XXHASH ALIAS web_xxhash)
 
 add_subdirectory(platform)
 add_subdirectory(display)
@@ -63,13 +64,8 @@ add_subdirectory(days)
 add_subdirectory(greetings)
 add_subdirectory(show)
 
-# Of the recorders, the trace: the same writer and hash as natively.
-tarvel_layer(tarvel_web_record
-  SOURCES ${CMAKE_SOURCE_DIR}/record/trace_writer.cpp ${CMAKE_SOURCE_DIR}/record/frame_hash.cpp
-          ${CMAKE_SOURCE_DIR}/record/output_file.cpp
-  EXPOSES record/trace_writer.h record/output_file.h
-  OWN record/frame_hash.h
-  DEPENDS tarvel_runtime_internal tarvel_display EXTERNAL web_xxhash)
+# Of the recorders, the trace: the same writer and hash as natively (record/ stops after it).
+add_subdirectory(record)
 
 add_subdirectory(machines/web)
 
@@ -79,7 +75,7 @@ tarvel_layer(tarvel_web_app
           ${CMAKE_SOURCE_DIR}/app/option_text.cpp ${CMAKE_SOURCE_DIR}/app/key_names.cpp
           ${CMAKE_SOURCE_DIR}/app/compose_run.cpp
   EXPOSES app/options.h app/option_table.h app/option_text.h app/key_names.h app/compose_run.h
-  DEPENDS tarvel_web_machine tarvel_show tarvel_music tarvel_web_record tarvel_runtime_internal)
+  DEPENDS tarvel_web_machine tarvel_show tarvel_music tarvel_trace tarvel_runtime_internal)
 add_executable(tarvel_web ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
 target_link_libraries(tarvel_web PRIVATE tarvel_web_app)
 set(web_library ${CMAKE_SOURCE_DIR}/machines/web/web_library.js)

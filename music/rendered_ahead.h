@@ -15,11 +15,11 @@ namespace tarvel {
 
 class RenderedAhead {
  public:
-  // About 340 ms: 32 of the window's audio buffers for one wake-up that renders. Measured over
-  // 30 s of the window, a block of 85 ms cost the device's thread a sixth more than this one and
-  // a block of 1.4 s an eighth less; but a block is rendered within one buffer's callback, and
-  // this one takes under a millisecond of the buffer's 21.3 ms here, which leaves room on a
-  // machine several times slower.
+  // About 340 ms: 16 of the window's 1,024-frame audio buffers for one wake-up that renders.
+  // Measured over 30 s of the window, a block of 85 ms cost the device's thread a sixth more than
+  // this one and a block of 1.4 s an eighth less; but a block is rendered within one buffer's
+  // callback, and this one takes under a millisecond of the buffer's 21.3 ms here, which leaves
+  // room on a machine several times slower.
   static constexpr std::size_t kFrames = 16384;
 
   // Allocates the block; Take never allocates.
