@@ -7,6 +7,8 @@
 # ./build.sh web            installs what is missing, builds the page into build-web/ (static
 #                           files: any static host serves them) and serves it on 127.0.0.1
 #                           (port TARVEL_WEB_PORT, default 8000), printing the address.
+# ./build.sh windows        installs what is missing, cross-builds the Windows program into
+#                           build-windows/tarvel/ and build-windows/tarvel-<version>-windows-x64.zip.
 set -eu
 cd "$(dirname "$0")"
 here=$(pwd)
@@ -38,7 +40,25 @@ build_web() {
     cp build/msx2.s3m build-web/msx2.s3m
 }
 
+# The Windows program: the libraries cross-built from Debian's sources (cached outside the clone),
+# the default tune from the native build's generator, then the MinGW-w64 build.
+build_windows() {
+  prefixes=$(tools/install_windows_deps.sh) &&
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+    cmake --build build -j "$jobs" --target default_music make_icon &&
+    mkdir -p build-windows-obj && build/tools/make_icon --ico build-windows-obj/tarvel.ico &&
+    cmake -S . -B build-windows-obj -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DTARVEL_WINDOWS_DEPS="$prefixes" \
+      -DTARVEL_WINDOWS_TUNE="$here/build/msx2.s3m" \
+      -DTARVEL_WINDOWS_ICON="$here/build-windows-obj/tarvel.ico" -DTARVEL_WINDOWS_OUT="$here/build-windows" \
+      >/dev/null &&
+    cmake --build build-windows-obj -j "$jobs"
+}
+
 case "$mode" in
+  windows)
+    build_windows
+    ;;
   web)
     build_web
     port=${TARVEL_WEB_PORT:-8000}
@@ -68,7 +88,8 @@ case "$mode" in
     [ "$format$release$sanitize$web" = passedpassedpassedpassed ]
     ;;
   *)
-    echo "usage: $here/build.sh run [show options] | $here/build.sh test | $here/build.sh web" >&2
+    echo "usage: $here/build.sh run [show options] | $here/build.sh test | $here/build.sh web |" \
+      "$here/build.sh windows" >&2
     exit 2
     ;;
 esac

@@ -121,7 +121,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<SnapshotWriter> snapshots;
   if (o.snapshot_dir || !o.snapshot_at.empty()) {
     const std::string dir = o.snapshot_dir.value_or("");
-    if (!dir.empty() && ::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
+#ifdef _WIN32
+    const int made = dir.empty() ? 0 : ::mkdir(dir.c_str());
+#else
+    const int made = dir.empty() ? 0 : ::mkdir(dir.c_str(), 0777);
+#endif
+    if (made != 0 && errno != EEXIST)
       return CreateError("cannot create the snapshot folder " + Printable(dir) + ": " +
                          std::strerror(errno));
     snapshots = std::make_unique<SnapshotWriter>(dir, o.snapshot_dir.has_value(), o.snapshot_at);

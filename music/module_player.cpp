@@ -11,6 +11,10 @@
 #include <cerrno>
 #include <cstring>
 
+#ifndef S_ISSOCK
+#define S_ISSOCK(mode) false  // Windows' files are never sockets
+#endif
+
 namespace tarvel {
 namespace {
 
@@ -54,7 +58,12 @@ bool PatternComplete(std::span<const std::uint8_t> b, std::size_t at) {
 }  // namespace
 
 int OpenModuleFile(const std::string& path, std::string& why) {
+#ifdef _WIN32
+  // Windows has no FIFOs nor terminals to block an open; the file is read as bytes.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY | O_NOINHERIT);
+#else
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+#endif
   if (fd < 0) {
     const int err = errno;
     // A socket can't be opened at all; what it is says more than the error does.
@@ -73,8 +82,10 @@ int OpenModuleFile(const std::string& path, std::string& why) {
     why = NotRegularReason(st.st_mode);
   } else {
     // Blocking reads again, for file systems that would honour the flag on a regular file.
+#ifndef _WIN32
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+#endif
     return fd;
   }
   ::close(fd);
@@ -98,7 +109,7 @@ bool ReadModuleFile(const std::string& path, std::vector<std::uint8_t>& bytes, s
     const std::size_t have = bytes.size();
     if (have > kMaxModuleBytes) break;
     bytes.resize(have + std::min(kChunk, kMaxModuleBytes + 1 - have));
-    const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+    const ssize_t got = ::read(fd, bytes.data() + have, static_cast<unsigned>(bytes.size() - have));
     if (got < 0) {
       if (errno == EINTR) {
         bytes.resize(have);

@@ -9,17 +9,16 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <random>
 #include <utility>
 
 #include "platform/runtime/run.h"
+#include "record/output_file_common.h"
 
 namespace tarvel {
 namespace {
 
 // As many links as the kernel follows in one path.
 constexpr int kMaxLinks = 40;
-constexpr std::size_t kBufferSize = 1 << 16;
 // The target's name as it shows in the temporary's, short enough to leave room for the rest.
 constexpr std::size_t kTemporaryNameRoom = 200;
 
@@ -80,15 +79,6 @@ bool ReadLink(const std::string& path, std::string& target, int& err) {
   }
   target.assign(buf, static_cast<std::size_t>(n));
   return true;
-}
-
-std::string RandomSuffix() {
-  static std::mt19937_64 generator{std::random_device{}()};
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  std::string s(8, ' ');
-  for (char& c : s) c = kLetters[pick(generator)];
-  return s;
 }
 
 }  // namespace
@@ -211,29 +201,6 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, std::str
     if (errno != EEXIST) return NoFile(errno, why);
   }
   return NoFile(EEXIST, why);
-}
-
-OutputFile::OutputFile(int fd, std::string writing, std::string target, bool temporary)
-    : fd_(fd), writing_(std::move(writing)), target_(std::move(target)), temporary_(temporary) {
-  buffer_.reserve(kBufferSize);
-}
-
-OutputFile::~OutputFile() {
-  Discard();
-}
-
-std::string OutputFile::error() const {
-  return error_ == 0 ? std::string() : std::strerror(error_);
-}
-
-bool OutputFile::Write(const void* data, std::size_t size) {
-  if (error_ != 0) return false;
-  if (fd_ < 0) {
-    error_ = EBADF;
-    return false;
-  }
-  buffer_.append(static_cast<const char*>(data), size);
-  return buffer_.size() < kBufferSize || Flush();
 }
 
 bool OutputFile::Flush() {

@@ -9,9 +9,10 @@
 namespace tarvel {
 namespace {
 
-// What libpng writes into, and the first failure's reason.
+// What libpng writes into (a file, or bytes in memory), and the first failure's reason.
 struct PngSink {
   OutputFile* file;
+  std::string* bytes;
   std::string why;
 };
 
@@ -26,6 +27,10 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 void OnPngWrite(png_structp png, png_bytep data, std::size_t size) {
   auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  if (sink->bytes != nullptr) {
+    sink->bytes->append(reinterpret_cast<const char*>(data), size);
+    return;
+  }
   if (!sink->file->Write(data, size)) {
     sink->why = sink->file->error();
     png_error(png, "write failed");
@@ -84,7 +89,7 @@ bool Encode(PngSink& sink, const PngImage& image) {
 bool WritePng(const std::string& path, const PngImage& image, std::string& why) {
   const auto file = OutputFile::Create(path, why);
   if (!file) return false;
-  PngSink sink{file.get(), {}};
+  PngSink sink{file.get(), nullptr, {}};
   if (!Encode(sink, image)) {
     why = sink.why;
     return false;  // the file goes with its temporary
@@ -102,6 +107,15 @@ bool WritePicturePng(const std::string& path, const std::uint8_t* pixels,
 bool WriteRgbaPng(const std::string& path, int width, int height, const std::uint8_t* rgba,
                   std::string& why) {
   return WritePng(path, PngImage{width, height, rgba, nullptr, 9}, why);
+}
+
+bool EncodeRgbaPng(int width, int height, const std::uint8_t* rgba, std::string& png,
+                   std::string& why) {
+  png.clear();
+  PngSink sink{nullptr, &png, {}};
+  if (Encode(sink, PngImage{width, height, rgba, nullptr, 9})) return true;
+  why = sink.why;
+  return false;
 }
 
 bool WriteScreenPng(const std::string& path, std::string& why) {

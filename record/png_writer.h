@@ -20,5 +20,9 @@ bool WritePicturePng(const std::string& path, const std::uint8_t* pixels,
 // icons), the same way, compressed harder.
 bool WriteRgbaPng(const std::string& path, int width, int height, const std::uint8_t* rgba,
                   std::string& why);
+// The same PNG as bytes in memory (the Windows icon holds several); false and the reason when
+// libpng fails.
+bool EncodeRgbaPng(int width, int height, const std::uint8_t* rgba, std::string& png,
+                   std::string& why);
 
 }  // namespace tarvel

@@ -3,14 +3,19 @@
 // directory, so a recording can't be made to run another library.
 #include "record/video_encoder.h"
 
+#ifdef _WIN32
+#include "record/windows/module_loader.h"
+#else
 #include <dlfcn.h>
 #include <unistd.h>
+#endif
 
 #include "record/output_file.h"
 
 namespace tarvel {
 namespace {
 
+#ifndef _WIN32
 CreateVideoEncoderFn LoadModule(const std::string& folder, std::string& why) {
   if (folder.empty()) {
     why = "video recording is not available (the program's folder is unknown)";
@@ -36,6 +41,7 @@ CreateVideoEncoderFn LoadModule(const std::string& folder, std::string& why) {
   }
   return reinterpret_cast<CreateVideoEncoderFn>(entry);
 }
+#endif
 
 }  // namespace
 

@@ -73,7 +73,11 @@ class VideoEncoder {
 
 // The module's one entry point. Returns nullptr and sets why when the encoder can't be made.
 using CreateVideoEncoderFn = VideoEncoder* (*)(const VideoSettings& settings, std::string& why);
+#ifdef _WIN32
+inline constexpr const char* kVideoModuleName = "tarvel_video.dll";
+#else
 inline constexpr const char* kVideoModuleName = "libtarvel_video.so";
+#endif
 inline constexpr const char* kVideoModuleEntry = "tarvel_create_video_encoder";
 
 }  // namespace tarvel

@@ -6,6 +6,7 @@
 //
 //   make_icon --png-dir DIR        writes DIR/<N>x<N>/apps/tarvel.png for the theme's sizes
 //   make_icon --window-table FILE  writes the window's 64x64 table (window_icon_data.cpp)
+//   make_icon --ico FILE           writes the Windows program's icon (16 to 256 pixels)
 //
 // The window table is committed; run the second form by hand when the picture changes.
 #include <algorithm>
@@ -279,17 +280,58 @@ bool WriteWindowTable(const Canvas& canvas, const std::string& path) {
   return true;
 }
 
+void PutLittleEndian(std::string& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+// A Windows icon file: its directory, then each size as a PNG (which Windows reads in icons
+// since Vista), from the small sizes Explorer's lists use to the 256 of its large views.
+bool WriteIco(const Canvas& canvas, const std::string& path) {
+  constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256};
+  constexpr int kCount = sizeof kSizes / sizeof kSizes[0];
+  std::string directory, images;
+  PutLittleEndian(directory, 0, 2);  // reserved
+  PutLittleEndian(directory, 1, 2);  // an icon
+  PutLittleEndian(directory, kCount, 2);
+  std::uint32_t offset = 6 + 16 * kCount;
+  for (const int n : kSizes) {
+    std::string png, why;
+    if (!EncodeRgbaPng(n, n, Downsample(canvas, n).data(), png, why)) {
+      std::fprintf(stderr, "make_icon: can't encode the %d px icon: %s\n", n, why.c_str());
+      return false;
+    }
+    directory.push_back(static_cast<char>(n == 256 ? 0 : n));  // 0 stands for 256
+    directory.push_back(static_cast<char>(n == 256 ? 0 : n));
+    PutLittleEndian(directory, 0, 2);   // no palette, reserved
+    PutLittleEndian(directory, 1, 2);   // colour planes
+    PutLittleEndian(directory, 32, 2);  // bits per pixel
+    PutLittleEndian(directory, static_cast<std::uint32_t>(png.size()), 4);
+    PutLittleEndian(directory, offset, 4);
+    offset += static_cast<std::uint32_t>(png.size());
+    images += png;
+  }
+  std::ofstream out(path, std::ios::binary);
+  out << directory << images;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "make_icon: can't write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 }  // namespace tarvel
 
 int main(int argc, char** argv) {
   const std::string_view option = argc == 3 ? argv[1] : "";
-  if (option != "--png-dir" && option != "--window-table") {
-    std::fprintf(stderr, "usage: make_icon --png-dir DIR | --window-table FILE\n");
+  if (option != "--png-dir" && option != "--window-table" && option != "--ico") {
+    std::fprintf(stderr, "usage: make_icon --png-dir DIR | --window-table FILE | --ico FILE\n");
     return 2;
   }
   const tarvel::Canvas canvas = tarvel::DrawIcon();
-  const bool ok = option == "--png-dir" ? tarvel::WritePngs(canvas, argv[2])
-                                        : tarvel::WriteWindowTable(canvas, argv[2]);
+  const bool ok = option == "--png-dir"        ? tarvel::WritePngs(canvas, argv[2])
+                  : option == "--window-table" ? tarvel::WriteWindowTable(canvas, argv[2])
+                                               : tarvel::WriteIco(canvas, argv[2]);
   return ok ? 0 : 1;
 }

@@ -5,7 +5,9 @@
 // (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) keeps its default action.
 #pragma once
 
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 #include <string>
 
@@ -18,8 +20,10 @@ namespace tarvel {
 // so a closed standard output or error and a file-size limit fail writes, not the run.
 void InstallSignalHandlers();
 
+#ifndef _WIN32
 // The signals that end the show.
 sigset_t EndSignals();
+#endif
 
 // Their names without "SIG", in kEndSignals' order and separated by ", ", for the help.
 std::string EndSignalNames();

@@ -4,7 +4,9 @@
 #include "machines/window/library_noise.h"
 
 #include <SDL.h>
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <cstdarg>
 #include <cstdlib>
@@ -21,10 +23,15 @@ void QuietSdl(void* /*userdata*/, int /*category*/, SDL_LogPriority /*priority*/
 // Calls setter(handler) from the library, kept loaded, when the library and the setter exist.
 template <typename Handler>
 void SetHandler(const char* library, const char* setter, Handler handler) {
+#ifdef _WIN32
+  // Windows' audio and video libraries print nothing of their own.
+  (void)library, (void)setter, (void)handler;
+#else
   void* lib = dlopen(library, RTLD_NOW | RTLD_GLOBAL);
   if (lib == nullptr) return;
   using Setter = void (*)(Handler);
   if (auto set = reinterpret_cast<Setter>(dlsym(lib, setter))) set(handler);
+#endif
 }
 
 // The sound server's client library writes its errors to standard error (a home folder it can't

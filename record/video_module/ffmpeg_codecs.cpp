@@ -1,7 +1,9 @@
 // The codecs of the video encoder module: which muxer and encoders each container gets, their
 // settings, and opening the video and audio encoders. Builds on the shared declarations of
 // ffmpeg_internal.h.
+#ifndef _WIN32
 #include <sched.h>
+#endif
 
 #include "record/video_module/ffmpeg_internal.h"
 
@@ -75,11 +77,15 @@ void VideoOptions(const std::string& codec, bool lossless, AVDictionary** opts) 
 // a frame on each of its threads, each waiting for the rows it refers to in the one before: past
 // about ten, they mostly wait. FFV1 codes each of its 16 slices on a thread of its own.
 int EncoderThreads(const std::string& codec) {
+#ifdef _WIN32
+  const int n = static_cast<int>(std::thread::hardware_concurrency());
+#else
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
   const int n = sched_getaffinity(0, sizeof cpus, &cpus) == 0
                     ? CPU_COUNT(&cpus)
                     : static_cast<int>(std::thread::hardware_concurrency());
+#endif
   const int most = codec == "ffv1" ? 16 : codec == "libvpx-vp9" ? 4 : 10;
   return std::clamp(n, 1, most);
 }

@@ -3,8 +3,10 @@
 // while the encoders work. Private to this folder.
 #pragma once
 
+#ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
+#endif
 
 #include <condition_variable>
 #include <cstddef>
@@ -45,15 +47,19 @@ class Worker {
   // Signals stay with the program's own thread, which ends the show on them. False and the
   // reason when no thread can be had (an address-space or process limit).
   bool Start(std::string& why) {
+#ifndef _WIN32
     sigset_t all, was;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &was);
+#endif
     try {
       thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error& e) {
       why = std::string("cannot start a thread (") + e.what() + ")";
     }
+#ifndef _WIN32
     pthread_sigmask(SIG_SETMASK, &was, nullptr);
+#endif
     return thread_.joinable();
   }
 
