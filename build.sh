@@ -3,7 +3,8 @@
 # ./build.sh test           installs what is missing, checks the formatting, builds, and runs every
 #                           test, also under the address and undefined-behaviour sanitizers. Every
 #                           part runs even when an earlier one failed; the summary names each.
-#                           The last part builds the web page and tests it in headless Chromium.
+#                           The web part builds the page and tests it in headless Chromium; the
+#                           last part cross-builds the Windows program and tests it under Wine.
 # ./build.sh web            installs what is missing, builds the page into build-web/ (static
 #                           files: any static host serves them) and serves it on 127.0.0.1
 #                           (port TARVEL_WEB_PORT, default 8000), printing the address.
@@ -83,9 +84,11 @@ case "$mode" in
     web=passed
     { build_web && [ -x build/tarvel ] && node tests/web/keys_test.js &&
       python3 tests/web/test_page.py build-web build/tarvel; } || web=FAILED
+    windows=passed
+    { build_windows && tests/windows/test_windows.sh build-windows build; } || windows=FAILED
     echo "Summary: formatting $format; tests $release; tests under the sanitizers $sanitize;" \
-      "web page tests $web"
-    [ "$format$release$sanitize$web" = passedpassedpassedpassed ]
+      "web page tests $web; windows tests $windows"
+    [ "$format$release$sanitize$web$windows" = passedpassedpassedpassedpassed ]
     ;;
   *)
     echo "usage: $here/build.sh run [show options] | $here/build.sh test | $here/build.sh web |" \
