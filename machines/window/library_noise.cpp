@@ -39,6 +39,7 @@ void SetHandler(const char* library, const char* setter, Handler handler) {
 // which dlsym finds through libpulse. A target named in PULSE_LOG_SYSLOG or PULSE_LOG_JOURNAL wins
 // over the one set here by itself; PULSE_LOG (a level) asks for the messages, which then stay.
 void SilencePulse() {
+#ifndef _WIN32
   if (std::getenv("PULSE_LOG") != nullptr) return;
   void* lib = dlopen("libpulse.so.0", RTLD_NOW | RTLD_GLOBAL);
   if (lib == nullptr) return;
@@ -53,6 +54,7 @@ void SilencePulse() {
     set(null_target);
     release(null_target);
   }
+#endif
 }
 
 }  // namespace
