@@ -25,25 +25,37 @@ keys=${WINDOW_FLOOD_KEYS:-3200}
 toggle_rate=${WINDOW_FLOOD_TOGGLES:-10}
 show_s=5.115  # 255.725 s of show at speed 50
 
-# A server of this benchmark's own, on the first free display number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xserver=$!
-tries=0
-until [ -s "$work/display" ]; do
-  tries=$((tries + 1)); [ "$tries" -le 100 ] || { echo "Xvfb did not start" >&2; exit 1; }
-  sleep 0.1
-done
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
+# A server of this benchmark's own, on the first free display number, with its window manager: a
+# new pair for every run, as openbox goes on re-reading the keymap for minutes after a flood and
+# would slow the next run.
+start_server() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xserver=$!
+  tries=0
+  until [ -s "$work/display" ]; do
+    tries=$((tries + 1)); [ "$tries" -le 100 ] || { echo "Xvfb did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  DISPLAY=:$(cat "$work/display")
+  export DISPLAY
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  sleep 0.5
+}
+stop_server() {
+  kill "$wm" "$xserver" 2>/dev/null || true
+  wait "$wm" "$xserver" 2>/dev/null || true
+  wm=
+  xserver=
+}
 
 ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 i=1
 while [ "$i" -le "$runs" ]; do
   for program in "$@"; do
+    start_server
     dir=$(cd "$(dirname "$program")" && pwd)
     start=$(ms)
     (cd "$dir" && SDL_AUDIODRIVER=dummy timeout -s KILL 120 "./$(basename "$program")" --speed 50 \
@@ -74,6 +86,7 @@ while [ "$i" -le "$runs" ]; do
     wait "$flood" 2>/dev/null || true
     flood_end=$(cat "$work/flood_end" 2>/dev/null || echo "$end")
     rm -f "$work/flood_end"
+    stop_server
     stats=$(grep '^tarvel: window:' "$work/err" || true)
     played=$(echo "$stats" | awk '{ print $8 }')
     echo "$program run $i: exit $(cat "$work/rc"), start to exit $(awk -v a="$start" -v b="$end" -v s="$show_s" 'BEGIN { printf "%.3f s (%+.3f s against the show time)", (b - a) / 1000, (b - a) / 1000 - s }'); waits ${played:-?} s; the flood $(awk -v a="$flood_start" -v b="$flood_end" 'BEGIN { printf "%.2f s", (b - a) / 1000 }')"
