@@ -1,8 +1,10 @@
-// The window's event pump. Depends on SDL2 video, sdl_keys.h for the key translation and
-// platform/runtime/run.h for asking the run to end the show.
+// The window's event pump. Depends on SDL2 video, sdl_keys.h for the key translation,
+// x11_key_backlog.h for a look's share of a flood of keys and platform/runtime/run.h for asking
+// the run to end the show.
 #include "machines/window/event_pump.h"
 
 #include "machines/window/sdl_keys.h"
+#include "machines/window/x11_window.h"
 #include "platform/runtime/run.h"
 
 namespace tarvel {
@@ -75,7 +77,9 @@ WindowEvents PumpEvents(SDL_Window* window, MachineKeys& keys, std::vector<Pumpe
   WindowEvents events;
   SDL_Event event;
   std::vector<KeyStroke> text;
+  StartKeyLook(window, kKeyEventsPerLook);
   SDL_PumpEvents();
+  EndKeyLook();
   // Counted from here: a pump that took long must still take events, or SDL's queue would only
   // grow (and every look through it cost more).
   const Nanos until = budget.clock() + budget.span;
@@ -110,7 +114,18 @@ WindowEvents PumpEvents(SDL_Window* window, MachineKeys& keys, std::vector<Pumpe
         break;
     }
   }
-  if (events.toggle_full_screen && ToggleFullScreen(window)) events.repaint = true;
+  // An odd number of toggles since the last switch switches, once the last switch is far enough
+  // back; until then they wait (and an even number comes to nothing).
+  keys.full_screen_toggles_odd = keys.full_screen_toggles_odd != events.toggle_full_screen;
+  if (keys.full_screen_toggles_odd) {
+    const Nanos now = budget.clock();
+    if (!keys.switched_any || now - keys.switched_at >= kFullScreenSwitchInterval) {
+      keys.full_screen_toggles_odd = false;
+      keys.switched_any = true;
+      keys.switched_at = now;
+      if (ToggleFullScreen(window)) events.repaint = true;
+    }
+  }
   return events;
 }
 

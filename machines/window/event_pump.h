@@ -23,7 +23,7 @@ struct WindowEvents {
   bool screenshot = false;          // PrintScreen: save the picture shown
   bool pause = false;               // Pause: freeze show time and the music
   bool resume = false;              // the key after Pause: go on
-  bool toggle_full_screen = false;  // an odd number of F11 or Alt+Enter (not yet switched)
+  bool toggle_full_screen = false;  // an odd number of F11 or Alt+Enter in this look
 };
 
 // How long one look at the events may take: the events left over wait in SDL's queue for the
@@ -39,19 +39,29 @@ struct PumpedKey {
   std::uint32_t sdl_ms = 0;
 };
 
+// The shortest time from one switch of full screen to the next. Each switch waits up to 100 ms
+// inside SDL for the window manager (all of it when the manager is busy): toggles that come
+// faster than this wait and are collapsed, so that the switches take at most that share of the
+// show's thread and never follow one another into one long stall.
+inline constexpr Nanos kFullScreenSwitchInterval = 250 * kMillisecond;
+
 // The machine's own keys, which never reach the show. As on the PC, Pause holds everything
 // until the next key, and that key is taken by the pause.
 struct MachineKeys {
   bool paused = false;
   bool drop_text = false;  // the text of the key that ended a pause is not the show's either
+  bool full_screen_toggles_odd = false;  // toggles not yet switched
+  bool switched_any = false;             // full screen was switched, at switched_at
+  Nanos switched_at = 0;
 };
 
-// Reads the window system's events into SDL's queue once, and takes them until the budget is
-// spent. Key strokes for the show are appended to typed; F11 and Alt+Enter toggle full screen on
-// window (when there is one), once for all those taken when their number is odd (each switch
-// waits up to 100 ms for the window manager inside SDL, so a queue of them would hold the show
-// for as long); PrintScreen and Pause are the machine's; closing the window asks the run to end
-// the show with code 1 (RequestEnd), like the machine being switched off.
+// Reads the window system's events into SDL's queue once (on X11 at most kKeyEventsPerLook key
+// events of a backlog), and takes them until the budget is spent. Key strokes for the show are
+// appended to typed; F11 and Alt+Enter toggle full screen on window (when there is one), once for
+// all those since the last switch when their number is odd, and not sooner than
+// kFullScreenSwitchInterval after it (a queue of them would hold the show for 100 ms each);
+// PrintScreen and Pause are the machine's; closing the window asks the run to end the show with
+// code 1 (RequestEnd), like the machine being switched off.
 WindowEvents PumpEvents(SDL_Window* window, MachineKeys& keys, std::vector<PumpedKey>& typed,
                         const PumpBudget& budget);
 

@@ -3,7 +3,8 @@
 // monotonic clock; it depends on SDL2 video, the run's end request and the parts in this folder:
 // display_choice (the window and the way to it), presenters (pictures into it), event_pump (its
 // events), pacing (when to wait, present and wake), window_stats (--window-stats), sdl_audio and
-// x11_connection (a broken connection to the X server) and x11_keymap_changes (a flood of them).
+// x11_connection (a broken connection to the X server), x11_keymap_changes and x11_key_backlog (a
+// flood of keymap changes and keys).
 //
 // Frames are shown at most once per display refresh, and only when the picture changed or the
 // window needs repainting. The machine sleeps (never spins) until the next of the wait's
@@ -30,8 +31,7 @@
 #include "machines/window/presenters.h"
 #include "machines/window/sdl_audio.h"
 #include "machines/window/window_stats.h"
-#include "machines/window/x11_connection.h"
-#include "machines/window/x11_keymap_changes.h"
+#include "machines/window/x11_window.h"
 #include "platform/runtime/run.h"
 #include "player/pacing.h"
 
@@ -59,7 +59,7 @@ void SleepUntil(Nanos target) {
 bool SleepUnlessEvent(SDL_Window* window, Nanos target) {
   const Nanos left = target - Now();
   if (left < kMillisecond) return false;
-  CompressKeymapChanges(window, Now());
+  HandOnKeymapChange(window, Now());
   const bool event = SDL_WaitEventTimeout(nullptr, static_cast<int>(left / kMillisecond)) == 1;
   // The wait leaves SDL's end-of-poll mark in the queue, which would end the next look at the
   // events before it had read any.
@@ -169,6 +169,8 @@ bool WindowMachine::OpenScreen() {
     return false;
   }
   WatchDisplayConnection(display_.window);
+  WatchKeymapChanges(display_.window);
+  WatchKeyBacklog(display_.window);
   pacer_.SetRefresh(display_.refresh_period, display_.vsync);
   pacer_.ScreenOpened();
   presenter_ = MakePresenter(display_);
@@ -219,7 +221,7 @@ void WindowMachine::Shutdown() {
 
 void WindowMachine::PumpEventsIfDue(Nanos now) {
   if (!pacer_.TakePumpDue(now) || !video_started_) return;
-  CompressKeymapChanges(display_.window, now);
+  HandOnKeymapChange(display_.window, now);
   const WindowEvents events =
       PumpEvents(display_.window, keys_, typed_, PumpBudget{&Now, kPumpBudget});
   if (ConnectionLost()) return;
@@ -312,9 +314,11 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
     // Nothing to show before the end of a long wait: sleep through the ticks until an event
     // comes. After one, the next sleep keeps to the tick, so that a stream of them (a mouse
     // moving over the window) wakes the window no more often than the refreshes do.
-    const Nanos quiet = waits_on_events_ && display_.window != nullptr && !woke_for_event
-                            ? pacer_.QuietUntil(later, started, deadline, settled)
-                            : 0;
+    // Keys held back from SDL (a flood of them) wake nothing: the next look must come at a tick.
+    const Nanos quiet =
+        waits_on_events_ && display_.window != nullptr && !woke_for_event && !KeysHeldBack()
+            ? pacer_.QuietUntil(later, started, deadline, settled)
+            : 0;
     if (quiet != 0) {
       woke_for_event = SleepUnlessEvent(display_.window, quiet);
       now = Now();

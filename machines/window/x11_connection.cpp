@@ -1,12 +1,16 @@
-// Xlib's fatal-error handlers for the window's connection: the break is noted, quietly, and Xlib
-// goes on instead of ending the process.
-#include "machines/window/x11_connection.h"
-
+// The connection to the X server, watched so that its loss ends the show instead of the program.
+// Xlib ends the process (exit(1), after two lines of its own) when the connection breaks, unless
+// the program takes its fatal-error handlers; libX11 1.8 lets a program go on after the break
+// (XSetIOErrorExitHandler, per connection), and every later call on the dead connection returns
+// at once: the break is noted, quietly. libX11 is the one SDL loaded, found with dlopen and dlsym,
+// so the program links no X library.
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
 #include <atomic>
 #include <cstdio>
+
+#include "machines/window/x11_window.h"
 
 namespace tarvel {
 namespace {

@@ -107,29 +107,73 @@ TEST_F(WindowMachineTest, OneLookAtTheEventsTakesThemOnlyUntilItsBudgetIsSpent) 
                                      {'j', 0}}));
 }
 
+// The show's window, for switching full screen by hand.
+class FullScreenSwitchTest : public WindowMachineTest {
+ protected:
+  void SetUp() override {
+    WindowMachineTest::SetUp();
+    Open(1.0);
+    if (IsSkipped()) return;
+    window_ = ShowWindow();
+    ASSERT_NE(window_, nullptr);
+    PumpEvents(window_, keys_, typed_, all_);  // whatever opening the window queued
+  }
+  bool Full() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+  WindowEvents Look() { return PumpEvents(window_, keys_, typed_, all_); }
+
+  SDL_Window* window_ = nullptr;
+  MachineKeys keys_;
+  std::vector<PumpedKey> typed_;
+  const PumpBudget all_{&FakeClock, kSecond};
+};
+
 // Each switch of full screen waits for the window manager inside SDL: the toggles taken in one
 // look switch once when they are odd in number and not at all when even.
-TEST_F(WindowMachineTest, FullScreenTogglesTakenTogetherSwitchOnceOrNotAtAll) {
-  Open(1.0);
+TEST_F(FullScreenSwitchTest, TogglesTakenTogetherSwitchOnceOrNotAtAll) {
   if (IsSkipped()) return;
-  SDL_Window* window = ShowWindow();
-  ASSERT_NE(window, nullptr);
-  MachineKeys keys;
-  std::vector<PumpedKey> typed;
-  const PumpBudget all{&FakeClock, kSecond};
-  PumpEvents(window, keys, typed, all);  // whatever opening the window queued
   for (const int toggles : {1, 2, 3, 4, 5}) {
     SCOPED_TRACE(std::to_string(toggles) + " toggles");
-    const bool was = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    fake_now += kFullScreenSwitchInterval / kMillisecond;  // the last switch long enough back
+    const bool was = Full();
     for (int i = 0; i < toggles; ++i)
       PushKey(i % 2 == 0 ? SDLK_F11 : SDLK_RETURN, i % 2 == 0 ? KMOD_NONE : KMOD_LALT);
-    const WindowEvents events = PumpEvents(window, keys, typed, all);
-    const bool now = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    EXPECT_EQ(now != was, toggles % 2 == 1);
+    const WindowEvents events = Look();
+    EXPECT_EQ(Full() != was, toggles % 2 == 1);
     EXPECT_EQ(events.repaint, toggles % 2 == 1);
-    PumpEvents(window, keys, typed, all);  // the switch's own window events
+    Look();  // the switch's own window events
   }
-  EXPECT_TRUE(typed.empty());
+  EXPECT_TRUE(typed_.empty());
+}
+
+// Switches follow one another no sooner than kFullScreenSwitchInterval: toggles that come sooner
+// wait, and those since the last switch switch once when odd in number, not at all when even.
+TEST_F(FullScreenSwitchTest, SwitchesKeepTheirIntervalAndCollapseTheTogglesBetween) {
+  if (IsSkipped()) return;
+  const Nanos interval_ms = kFullScreenSwitchInterval / kMillisecond;
+  // At each look (ms on the fake clock): the toggles pressed before it, and whether the window is
+  // full screen after it.
+  struct Case {
+    Nanos at_ms;
+    int toggles;
+    bool full;
+  };
+  const Case looks[] = {
+      {0, 1, true},                  // the first switches at once
+      {interval_ms / 2, 1, true},    // too soon: waits
+      {interval_ms - 10, 0, true},   // still too soon
+      {interval_ms + 5, 0, false},   // now, once
+      {interval_ms + 50, 2, false},  // two wait, and come to nothing
+      {3 * interval_ms, 0, false},
+      {3 * interval_ms + 5, 3, true},  // long enough after the last: at once
+  };
+  const Nanos origin = fake_now + 100;
+  for (const Case& look : looks) {
+    SCOPED_TRACE(std::to_string(look.at_ms) + " ms");
+    for (int i = 0; i < look.toggles; ++i) PushKey(SDLK_F11, KMOD_NONE);
+    fake_now = origin + look.at_ms;
+    Look();
+    EXPECT_EQ(Full(), look.full);
+  }
 }
 
 TEST_F(WindowMachineTest, PauseHoldsShowTimeUntilTheNextKeyWhichTheShowNeverSees) {
