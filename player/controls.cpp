@@ -101,10 +101,10 @@ constexpr ControlHelp kHelpLines[] = {
     {"Up, Down", "music volume"},
     {"M", "music off and on"},
     {"S, PrintScreen", "save the picture shown"},
-    {"F1, ?", "this help"},
-    {"Q", "quit"},
+    {"F1, ?", "the key help"},
+    {"Q", "quit, as closing the window does"},
     {"F11, Alt+Enter", "full screen"},
-    {"ESC", "the show's own key"},
+    {"ESC", "the show's key: ends it at its checkpoints"},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -27,16 +28,24 @@
 #include "machines/window/display_choice.h"
 #include "machines/window/event_pump.h"
 #include "machines/window/library_noise.h"
+#include "machines/window/osd.h"
 #include "machines/window/presenters.h"
 #include "machines/window/sdl_audio.h"
 #include "machines/window/window_stats.h"
 #include "machines/window/x11_connection.h"
 #include "machines/window/x11_keymap_changes.h"
 #include "platform/runtime/run.h"
+#include "player/controls.h"
 #include "player/pacing.h"
 
 namespace tarvel {
 namespace {
+
+// How long a control's bar stays on the picture.
+constexpr Nanos kBarShown = 1500 * kMillisecond;
+// One refresh of the show's monitor, in microseconds of show time, as the raster scan counts it.
+constexpr double kRefreshUs = 1e6 / 60;
+constexpr char kTitle[] = "Tarvel kesmorinda";
 
 // The monotonic clock, the same one the absolute sleeps below run on.
 Nanos Now() {
@@ -82,7 +91,14 @@ class WindowMachine final : public Machine {
   // The display connection is made at once, before the show asks for its screen: the show starts
   // its music first, and the program prepares the decoder for it while this waits on the display.
   explicit WindowMachine(const WindowOptions& options)
-      : options_(options), pacer_(options.speed), screen_(options.display) {
+      : options_(options),
+        pacer_(options.speed),
+        screen_(options.display),
+        volume_(options.settings.volume),
+        muted_(options.settings.muted),
+        place_(options.settings.window) {
+    keys_.controls = options.controls;
+    ApplyVolume();
     StartVideo();
   }
   ~WindowMachine() override { Shutdown(); }
@@ -101,6 +117,18 @@ class WindowMachine final : public Machine {
   bool NeedsPresent(Nanos now);
   void Present(Nanos now, Nanos tick);
   Fit CurrentFit() const;
+  // The moment of the wall clock that show time stands at: now, or the moment it was paused at.
+  Nanos ShowClock(Nanos now) const { return keys_.paused ? paused_at_ : now; }
+  void Pause(Nanos now);
+  void Resume(Nanos now);
+  void TakeControl(const Control& control, Nanos now);
+  void SaveScreenshot(Nanos now);
+  void ApplyVolume();
+  // The bar's state at now, shown again (for kBarShown) when a control acted.
+  void UpdateOsd(Nanos now, bool control_acted);
+  void UpdateTitle();
+  // Where the window is while not in full screen, for the settings kept.
+  void NoteWindowPlace();
 
   WindowOptions options_;
   bool video_started_ = false;
@@ -120,6 +148,13 @@ class WindowMachine final : public Machine {
   MachineKeys keys_;
   Nanos paused_at_ = 0;
   SdlAudio audio_;
+  double speed_factor_ = 1.0;  // the controls' speed, of options_.speed
+  int volume_;
+  bool muted_;
+  OsdView osd_;
+  Nanos bar_until_ = 0;
+  std::string title_ = kTitle;
+  std::optional<WindowPlace> place_;  // the window's, out of full screen
 };
 
 bool WindowMachine::StartVideo() {
@@ -171,6 +206,9 @@ bool WindowMachine::OpenScreen() {
   pacer_.SetRefresh(display_.refresh_period, display_.vsync);
   pacer_.ScreenOpened();
   presenter_ = MakePresenter(display_);
+  presenter_->ShowOsd(&osd_);
+  title_ = kTitle;
+  UpdateTitle();
   stats_.Opened(display_.renderer != nullptr ? "renderer" : "window surface");
   return true;
 }
@@ -205,6 +243,10 @@ void WindowMachine::CloseScreen() {
 
 void WindowMachine::Shutdown() {
   if (options_.statistics) stats_.PrintOnce(pacer_.refresh_period());
+  if (options_.keep_settings) {
+    options_.keep_settings(PlayerSettings{.volume = volume_, .muted = muted_, .window = place_});
+    options_.keep_settings = nullptr;  // once, at the first of the endings' shutdowns
+  }
   CloseScreen();
   audio_.Close();
   // The audio's buffers play out while the video is taken down.
@@ -219,6 +261,7 @@ void WindowMachine::Shutdown() {
 void WindowMachine::PumpEventsIfDue(Nanos now) {
   if (!pacer_.TakePumpDue(now) || !video_started_) return;
   CompressKeymapChanges(display_.window, now);
+  const std::size_t typed_size_before = typed_.size();
   const WindowEvents events =
       PumpEvents(display_.window, keys_, typed_, PumpBudget{&Now, kPumpBudget});
   if (ConnectionLost()) return;
@@ -230,11 +273,17 @@ void WindowMachine::PumpEventsIfDue(Nanos now) {
     pacer_.Postpone(now - paused_at_);
     audio_.Pause(false);
   }
-  if (events.screenshot && options_.screenshot) {
-    const std::uint64_t show_us = pacer_.ShowTimeAt(keys_.paused ? paused_at_ : now);
-    const ShownPicture shown = screen_.At(show_us);
-    if (shown.pixels != nullptr) options_.screenshot(shown.pixels, show_us / 1000);
+  if (events.screenshot) SaveScreenshot(now);
+  // The help stays until the next key, the show's keys too.
+  if (osd_.help_shown &&
+      (typed_size_before != typed_.size() || events.resume || !events.controls.empty())) {
+    osd_.help_shown = false;
+    ++osd_.serial;
   }
+  for (const Control& control : events.controls) TakeControl(control, now);
+  if (!events.controls.empty()) UpdateOsd(now, true);
+  if (events.pause || events.resume || !events.controls.empty()) UpdateTitle();
+  NoteWindowPlace();
   if (events.display_changed) {
     pacer_.SetRefresh(RefreshPeriodOf(display_.window), display_.vsync);
   }
@@ -244,10 +293,133 @@ void WindowMachine::PumpEventsIfDue(Nanos now) {
   if (events.repaint) presenter_->Repaint();
 }
 
+void WindowMachine::Pause(Nanos now) {
+  if (keys_.paused) return;
+  keys_.paused = true;
+  paused_at_ = now;
+  audio_.Pause(true);
+}
+
+void WindowMachine::Resume(Nanos now) {
+  if (!keys_.paused) return;
+  keys_.paused = false;
+  pacer_.Postpone(now - paused_at_);
+  audio_.Pause(false);
+}
+
+void WindowMachine::SaveScreenshot(Nanos now) {
+  if (!options_.screenshot) return;
+  const std::uint64_t show_us = pacer_.ShowTimeAt(ShowClock(now));
+  const ShownPicture shown = screen_.At(show_us);
+  if (shown.pixels != nullptr) options_.screenshot(shown.pixels, show_us / 1000);
+}
+
+void WindowMachine::ApplyVolume() {
+  const double level = muted_ ? 0.0 : volume_ / static_cast<double>(kFullVolume);
+  // Heard as loudness: the gain falls with the square of the level, as volume controls do.
+  audio_.SetGain(static_cast<float>(level * level));
+}
+
+void WindowMachine::TakeControl(const Control& control, Nanos now) {
+  switch (control.action) {
+    case Action::kPlayPause:
+      if (keys_.paused) {
+        Resume(now);
+      } else {
+        Pause(now);
+      }
+      return;
+    case Action::kStep:
+      Pause(now);
+      if (control.amount > 0) {
+        // The next refresh's start: the window then shows the refresh after the one it showed.
+        const double refresh =
+            std::floor(static_cast<double>(pacer_.ShowTimeAt(paused_at_)) / kRefreshUs) + 1;
+        pacer_.MoveShowTime(paused_at_,
+                            static_cast<std::uint64_t>(std::ceil(refresh * kRefreshUs)));
+      }
+      return;
+    case Action::kSlower:
+    case Action::kFaster:
+    case Action::kNormalSpeed:
+      speed_factor_ = control.action == Action::kSlower   ? SlowerSpeed(speed_factor_)
+                      : control.action == Action::kFaster ? FasterSpeed(speed_factor_)
+                                                          : 1.0;
+      pacer_.SetSpeed(ShowClock(now), options_.speed * speed_factor_);
+      audio_.SetRate(speed_factor_);
+      return;
+    case Action::kVolumeDown:
+    case Action::kVolumeUp:
+      volume_ = control.action == Action::kVolumeUp ? VolumeUp(volume_) : VolumeDown(volume_);
+      muted_ = false;
+      ApplyVolume();
+      return;
+    case Action::kMute:
+      muted_ = !muted_;
+      ApplyVolume();
+      return;
+    case Action::kScreenshot:
+      SaveScreenshot(now);
+      return;
+    case Action::kHelp:
+      osd_.help_shown = !osd_.help_shown;
+      ++osd_.serial;
+      return;
+    case Action::kQuit:
+      RequestEnd(1);
+      return;
+    case Action::kSeekBy:
+    case Action::kPreviousChapter:
+    case Action::kNextChapter:
+    case Action::kSeekToTenth:
+      return;
+  }
+}
+
+void WindowMachine::UpdateOsd(Nanos now, bool control_acted) {
+  if (control_acted) bar_until_ = now + kBarShown;
+  const bool shown = now < bar_until_;
+  OsdBar bar = osd_.bar;
+  if (shown) {
+    // The bar's times are in tenths of a second: it is drawn again ten times a second at most.
+    bar.elapsed_ms = pacer_.ShowTimeAt(ShowClock(now)) / 100000 * 100;
+    bar.paused = keys_.paused;
+    bar.speed = speed_factor_;
+    bar.volume = volume_;
+    bar.muted = muted_;
+  }
+  if (shown == osd_.bar_shown && bar == osd_.bar) return;
+  osd_.bar_shown = shown;
+  osd_.bar = bar;
+  ++osd_.serial;
+}
+
+void WindowMachine::UpdateTitle() {
+  if (display_.window == nullptr) return;
+  std::string title = kTitle;
+  if (keys_.paused) title += " - paused";
+  if (title == title_) return;
+  title_ = title;
+  SDL_SetWindowTitle(display_.window, title_.c_str());
+}
+
+void WindowMachine::NoteWindowPlace() {
+  if (display_.window == nullptr) return;
+  const Uint32 flags = SDL_GetWindowFlags(display_.window);
+  WindowPlace place = place_.value_or(WindowPlace{});
+  place.fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!place.fullscreen && (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) == 0) {
+    SDL_GetWindowPosition(display_.window, &place.x, &place.y);
+    SDL_GetWindowSize(display_.window, &place.w, &place.h);
+  }
+  if (place.w > 0 && place.h > 0) place_ = place;
+}
+
 bool WindowMachine::NeedsPresent(Nanos now) {
   if (presenter_ == nullptr) return false;
-  // While paused, the screen shows the moment it was paused at.
-  picture_ = screen_.At(pacer_.ShowTimeAt(keys_.paused ? paused_at_ : now));
+  UpdateOsd(now, false);
+  // While paused, the screen shows the moment it was paused at (or stepped to).
+  picture_ = screen_.At(pacer_.ShowTimeAt(ShowClock(now)));
   return presenter_->NeedsPresent(picture_);
 }
 
@@ -281,15 +453,17 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
   const Nanos started = Now();
   Nanos now = started;
   stats_.WaitStarted(now, begin_ms);
-  pacer_.StartWait(now, begin_ms, end_ms);  // anchors, or re-anchors after a stall
+  // Anchors, or re-anchors after a stall; while paused the clock stands, and a wait that a step
+  // ended is followed by the next at once, not by a stall.
+  pacer_.StartWait(ShowClock(now), begin_ms, end_ms);
   screen_.Span(begin_ms, end_ms);
   // A Delay that ended before the refresh the window woke for returns at once: the show runs
   // through such Delays in a burst, and only the one still standing presents and sleeps.
   Nanos tick = pacer_.TickAtOrBefore(now);
   bool woke_for_event = false;
   for (;;) {
-    // Read each time: a pause moves it later.
-    if (!keys_.paused && now >= pacer_.DeadlineOf(end_ms)) {
+    // Read each time: a pause moves it later, a step earlier.
+    if (ShowClock(now) >= pacer_.DeadlineOf(end_ms)) {
       stats_.WaitEnded(now, end_ms);
       return;
     }
@@ -306,7 +480,7 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
     }
     if (ConnectionLost()) return;  // found by the present
     const Nanos later = Now();
-    const bool settled = !waiting && !keys_.paused && screen_.Settled();
+    const bool settled = !waiting && !keys_.paused && !osd_.bar_shown && screen_.Settled();
     const Nanos deadline = pacer_.DeadlineOf(end_ms);
     // Nothing to show before the end of a long wait: sleep through the ticks until an event
     // comes. After one, the next sleep keeps to the tick, so that a stream of them (a mouse
