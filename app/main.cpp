@@ -141,7 +141,9 @@ int main(int argc, char** argv) {
                        .fit = o.window.fit,
                        .display = o.display,
                        .screenshot = SaveScreenshot,  // PrintScreen, S
-                       .controls = o.window.controls};
+                       .controls = o.window.controls,
+                       .chapters = ShowChapters(),
+                       .show_length_ms = kShowLengthMs};
   // The volume, mute and window's place of the last window run, kept for the next.
   if (!o.headless) {
     const std::string settings_path = SettingsPath();

@@ -16,7 +16,7 @@ constexpr std::uint32_t Argb(std::uint32_t a, std::uint32_t rgb) {
 }
 
 constexpr std::uint32_t kShade = Argb(176, 0x000000);
-constexpr std::uint32_t kPanel = Argb(216, 0x101018);
+constexpr std::uint32_t kPanel = Argb(236, 0x101018);
 constexpr std::uint32_t kText = Argb(255, 0xffffff);
 constexpr std::uint32_t kDim = Argb(255, 0xb0b0b0);
 constexpr std::uint32_t kTrack = Argb(255, 0x606060);

@@ -37,6 +37,7 @@
 #include "platform/runtime/run.h"
 #include "player/controls.h"
 #include "player/pacing.h"
+#include "player/seek.h"
 
 namespace tarvel {
 namespace {
@@ -45,6 +46,17 @@ namespace {
 constexpr Nanos kBarShown = 1500 * kMillisecond;
 // One refresh of the show's monitor, in microseconds of show time, as the raster scan counts it.
 constexpr double kRefreshUs = 1e6 / 60;
+
+// The show time refresh k starts at, to the microsecond above.
+std::uint64_t RefreshStartUs(std::int64_t k) {
+  return k <= 0 ? 0 : static_cast<std::uint64_t>(std::ceil(static_cast<double>(k) * kRefreshUs));
+}
+
+// The refresh whose start is at or before show_us (a microsecond short of a start counts as on
+// it: the clock's show time is rounded down).
+std::int64_t RefreshAt(std::uint64_t show_us) {
+  return static_cast<std::int64_t>(std::floor(static_cast<double>(show_us + 1) / kRefreshUs));
+}
 constexpr char kTitle[] = "Tarvel kesmorinda";
 
 // The monotonic clock, the same one the absolute sleeps below run on.
@@ -123,11 +135,14 @@ class WindowMachine final : public Machine {
   void Pause(Nanos now);
   void Resume(Nanos now);
   void TakeControl(const Control& control, Nanos now);
+  // Goes to show_us: a seek to its millisecond, and the clock then put on show_us itself.
+  [[noreturn]] void GoTo(std::uint64_t show_us);
+  const Chapter* ChapterNow(Nanos now) const;
   void SaveScreenshot(Nanos now);
   void ApplyVolume();
-  // The bar's state at now, shown again (for kBarShown) when a control acted.
-  void UpdateOsd(Nanos now, bool control_acted);
-  void UpdateTitle();
+  // The bar's state and the title at now.
+  void UpdateOsd(Nanos now);
+  void UpdateTitle(Nanos now);
   // Where the window is while not in full screen, for the settings kept.
   void NoteWindowPlace();
 
@@ -156,6 +171,10 @@ class WindowMachine final : public Machine {
   Nanos bar_until_ = 0;
   std::string title_ = kTitle;
   std::optional<WindowPlace> place_;  // the window's, out of full screen
+  // The show time a seek is for, to the microsecond, until it arrives.
+  std::optional<std::uint64_t> going_to_us_;
+  const Chapter* titled_chapter_ = nullptr;
+  bool titled_paused_ = false;
 };
 
 bool WindowMachine::StartVideo() {
@@ -208,8 +227,9 @@ bool WindowMachine::OpenScreen() {
   pacer_.ScreenOpened();
   presenter_ = MakePresenter(display_);
   presenter_->ShowOsd(&osd_);
+  titled_chapter_ = nullptr;
+  titled_paused_ = false;
   title_ = kTitle;
-  UpdateTitle();
   stats_.Opened(display_.renderer != nullptr ? "renderer" : "window surface");
   return true;
 }
@@ -281,10 +301,9 @@ void WindowMachine::PumpEventsIfDue(Nanos now) {
     osd_.help_shown = false;
     ++osd_.serial;
   }
-  for (const Control& control : events.controls) TakeControl(control, now);
-  if (!events.controls.empty()) UpdateOsd(now, true);
-  if (events.pause || events.resume || !events.controls.empty()) UpdateTitle();
   NoteWindowPlace();
+  for (const Control& control : events.controls) TakeControl(control, now);
+  UpdateOsd(now);
   if (events.display_changed) {
     pacer_.SetRefresh(RefreshPeriodOf(display_.window), display_.vsync);
   }
@@ -322,6 +341,7 @@ void WindowMachine::ApplyVolume() {
 }
 
 void WindowMachine::TakeControl(const Control& control, Nanos now) {
+  bar_until_ = now + kBarShown;  // set first: a seek does not come back here
   switch (control.action) {
     case Action::kPlayPause:
       if (keys_.paused) {
@@ -332,12 +352,16 @@ void WindowMachine::TakeControl(const Control& control, Nanos now) {
       return;
     case Action::kStep:
       Pause(now);
-      if (control.amount > 0) {
-        // The next refresh's start: the window then shows the refresh after the one it showed.
-        const double refresh =
-            std::floor(static_cast<double>(pacer_.ShowTimeAt(paused_at_)) / kRefreshUs) + 1;
-        pacer_.MoveShowTime(paused_at_,
-                            static_cast<std::uint64_t>(std::ceil(refresh * kRefreshUs)));
+      {
+        // The next or the previous refresh's start: the window then shows the refresh after or
+        // before the one it showed. Forward stays in the wait under way (or ends it); back is a
+        // seek.
+        const std::int64_t at = RefreshAt(pacer_.ShowTimeAt(paused_at_));
+        if (control.amount > 0) {
+          pacer_.MoveShowTime(paused_at_, RefreshStartUs(at + 1));
+        } else if (options_.show_length_ms != 0) {
+          GoTo(RefreshStartUs(at - 1));
+        }
       }
       return;
     case Action::kSlower:
@@ -373,15 +397,48 @@ void WindowMachine::TakeControl(const Control& control, Nanos now) {
     case Action::kPreviousChapter:
     case Action::kNextChapter:
     case Action::kSeekToTenth:
+      break;
+  }
+  const std::uint64_t length = options_.show_length_ms;
+  if (length == 0) return;
+  const std::uint64_t now_ms = pacer_.ShowTimeAt(ShowClock(now)) / 1000;
+  switch (control.action) {
+    case Action::kSeekBy:
+      GoTo(SeekTarget(now_ms, control.amount, length) * 1000);
+    case Action::kPreviousChapter:
+      GoTo(PreviousChapterStart(options_.chapters, now_ms) * 1000);
+    case Action::kNextChapter:
+      if (const auto next = NextChapterStart(options_.chapters, now_ms)) GoTo(*next * 1000);
+      return;
+    case Action::kSeekToTenth:
+      GoTo(length * static_cast<std::uint64_t>(control.amount) / 10 * 1000);
+    default:
       return;
   }
 }
 
-void WindowMachine::UpdateOsd(Nanos now, bool control_acted) {
-  if (control_acted) bar_until_ = now + kBarShown;
+void WindowMachine::GoTo(std::uint64_t show_us) {
+  // The keys typed before the seek are the run's that is left; the new one starts without them.
+  typed_.clear();
+  going_to_us_ = show_us;
+  SeekTo(show_us / 1000);
+}
+
+const Chapter* WindowMachine::ChapterNow(Nanos now) const {
+  if (options_.chapters.empty()) return nullptr;
+  return ChapterAt(options_.chapters, pacer_.ShowTimeAt(ShowClock(now)) / 1000);
+}
+
+void WindowMachine::UpdateOsd(Nanos now) {
+  UpdateTitle(now);
   const bool shown = now < bar_until_;
   OsdBar bar = osd_.bar;
   if (shown) {
+    const Chapter* chapter = ChapterNow(now);
+    bar.chapter = chapter != nullptr ? std::string(chapter->label) : std::string();
+    bar.total_ms = options_.show_length_ms;
+    bar.chapter_starts.clear();
+    for (const Chapter& c : options_.chapters) bar.chapter_starts.push_back(c.start_ms);
     // The bar's times are in tenths of a second: it is drawn again ten times a second at most.
     bar.elapsed_ms = pacer_.ShowTimeAt(ShowClock(now)) / 100000 * 100;
     bar.paused = keys_.paused;
@@ -395,9 +452,14 @@ void WindowMachine::UpdateOsd(Nanos now, bool control_acted) {
   ++osd_.serial;
 }
 
-void WindowMachine::UpdateTitle() {
+void WindowMachine::UpdateTitle(Nanos now) {
   if (display_.window == nullptr) return;
+  const Chapter* chapter = ChapterNow(now);
+  if (chapter == titled_chapter_ && keys_.paused == titled_paused_) return;
+  titled_chapter_ = chapter;
+  titled_paused_ = keys_.paused;
   std::string title = kTitle;
+  if (chapter != nullptr) title += " - " + std::string(chapter->label);
   if (keys_.paused) title += " - paused";
   if (title == title_) return;
   title_ = title;
@@ -412,13 +474,21 @@ void WindowMachine::NoteWindowPlace() {
   if (!place.fullscreen && (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) == 0) {
     SDL_GetWindowPosition(display_.window, &place.x, &place.y);
     SDL_GetWindowSize(display_.window, &place.w, &place.h);
+    // The window manager places a new window's frame where it is asked to, not its inside, so
+    // the place kept is the frame's: without that the window would creep down by its title bar
+    // at each run.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(display_.window, &top, &left, &bottom, &right) == 0) {
+      place.x -= left;
+      place.y -= top;
+    }
   }
   if (place.w > 0 && place.h > 0) place_ = place;
 }
 
 bool WindowMachine::NeedsPresent(Nanos now) {
   if (presenter_ == nullptr) return false;
-  UpdateOsd(now, false);
+  UpdateOsd(now);
   // While paused, the screen shows the moment it was paused at (or stepped to).
   picture_ = screen_.At(pacer_.ShowTimeAt(ShowClock(now)));
   return presenter_->NeedsPresent(picture_);
@@ -511,6 +581,11 @@ void WindowMachine::Jumped(std::uint64_t t_ms) {
   pacer_.Jump(now, t_ms);
   paused_at_ = now;
   screen_ = ShownScreen(options_.display);
+  // A control's seek lands on its microsecond (a refresh's start), inside the wait at t_ms.
+  if (going_to_us_ && *going_to_us_ / 1000 == t_ms && pacer_.anchored()) {
+    pacer_.MoveShowTime(now, *going_to_us_);
+  }
+  going_to_us_.reset();
 }
 
 void WindowMachine::TakeKeys(std::vector<TypedKey>& keys) {

@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "display/display_rule.h"
 #include "display/placement.h"
 #include "platform/runtime/machine.h"
+#include "player/chapters.h"
 #include "player/settings.h"
 
 namespace tarvel {
@@ -32,6 +34,10 @@ struct WindowOptions {
   // The volume and mute the music starts with, and the window's place from the last run (opened
   // there when it is on a display; none: as scale and fullscreen say).
   PlayerSettings settings = {};
+  // The show's chapters and length, for the seeks, the bar and the title (show/scene_table.h);
+  // without a length the seeks do nothing.
+  std::span<const Chapter> chapters = {};
+  std::uint64_t show_length_ms = 0;
   // Handed the settings as they stand at the end (the window's last place, the volume).
   std::function<void(const PlayerSettings& settings)> keep_settings = nullptr;
 };
