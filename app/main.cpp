@@ -25,6 +25,7 @@
 #include "platform/runtime/runtime.h"
 #include "record/output_file.h"
 #include "record/screenshot.h"
+#include "record/settings_file.h"
 #include "record/snapshot_writer.h"
 #include "record/trace_writer.h"
 #include "record/video_recorder.h"
@@ -144,7 +145,18 @@ int main(int argc, char** argv) {
                        .statistics = o.window.statistics,
                        .fit = o.window.fit,
                        .display = o.display,
-                       .screenshot = SaveScreenshot};  // PrintScreen
+                       .screenshot = SaveScreenshot,  // PrintScreen, S
+                       .controls = o.window.controls,
+                       .chapters = ShowChapters(),
+                       .show_length_ms = kShowLengthMs};
+  // The volume, mute and window's place of the last window run, kept for the next.
+  if (!o.headless) {
+    const std::string settings_path = SettingsPath();
+    window.settings = LoadSettings(settings_path);
+    window.keep_settings = [settings_path, loaded = window.settings](const PlayerSettings& now) {
+      if (!(now == loaded)) StoreSettings(settings_path, now);
+    };
+  }
   // The window machine waits some 25 ms on the display as it is made, and the show's first step
   // loads its music: the decoder's one-time set-up goes on beside that wait. A headless run loads
   // the music at once, so there is nothing to overlap.

@@ -28,6 +28,10 @@ constexpr OptionSpec kOptions[] = {
      [](Options& o, const OptionValue& v) {
        o.window.fit = v.choice == 0 ? Fit::kInteger : Fit::kFill;
      }},
+    {"--controls", ValueKind::kChoice, "on|off", 0, 0, kWindow,
+     "window: the player's keys (default on); off, every key is\n"
+     "the show's but F11, Alt+Enter, Pause and PrintScreen",
+     [](Options& o, const OptionValue& v) { o.window.controls = v.choice == 0; }},
     {"--window-stats", ValueKind::kNone, "", 0, 0, kWindow,
      "at the end, print the frames presented and their rate",
      [](Options& o, const OptionValue&) { o.window.statistics = true; }},

@@ -12,6 +12,7 @@
 #include "app/option_text.h"
 #include "platform/runtime/printable.h"
 #include "player/chapters.h"
+#include "player/controls.h"
 #include "show/scene_table.h"
 
 namespace tarvel {
@@ -150,6 +151,17 @@ std::string WrappedSignalNames(std::string_view names) {
   return out + std::string(kIndent, ' ') + line + "\n";
 }
 
+// The controls' lines, in the columns of the options'.
+std::string ControlKeysHelp() {
+  std::string out;
+  for (const ControlHelp& line : ControlHelpLines()) {
+    std::string keys = "  " + std::string(line.keys);
+    keys.resize(std::max<std::size_t>(keys.size() + 1, 24), ' ');
+    out += keys + std::string(line.does) + "\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string UsageText(std::string_view end_signals) {
@@ -159,13 +171,12 @@ std::string UsageText(std::string_view end_signals) {
          NamesTakenOnlyBy(kWindow, kHeadless | kRecording) + " are the window's;\n" +
          NamesTakenOnlyBy(kRecording, kWindow | kHeadless | kPage) + " the recording's.\n" +
          "\n"
-         "Keys in the window:\n"
-         "  ESC                   read at the show's checkpoints: ends the show (code 1)\n"
-         "  F11, Alt+Enter        full screen on and off\n"
-         "  Pause                 holds the show and its music until the next key\n"
-         "  PrintScreen           saves the picture shown as tarvel-<show ms>.png in the\n"
-         "                        pictures folder (or the current one)\n"
-         "  These four never reach the show; every other key does, and it ignores them.\n"
+         "Keys in the window (the player's; --controls off gives them to the show):\n" +
+         ControlKeysHelp() +
+         "  Pause pauses too, and PrintScreen saves tarvel-<show ms>.png in the pictures\n"
+         "  folder (or the current one). None of these keys reach the show. With --controls\n"
+         "  off every key does but F11 and Alt+Enter; Pause then holds everything until the\n"
+         "  next key, which the show doesn't see either, and PrintScreen saves the picture.\n"
          "\n"
          "Exit codes:\n"
          "  0        the whole show\n"

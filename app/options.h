@@ -30,6 +30,7 @@ struct WindowChoices {
   double speed = 1.0;
   bool statistics = false;
   std::optional<Fit> fit = std::nullopt;
+  bool controls = true;  // --controls on|off
 };
 
 // What a recording takes; no recording when its path is empty.

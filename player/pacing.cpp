@@ -3,6 +3,7 @@
 #include "player/pacing.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarvel {
 
@@ -31,6 +32,19 @@ Nanos Pacer::StartWait(Nanos now, std::uint64_t begin_ms, std::uint64_t end_ms) 
   }
   ReanchorIfStalled(now, end_ms);
   return DeadlineOf(end_ms);
+}
+
+void Pacer::SetSpeed(Nanos at, double speed) {
+  const double new_speed = speed > 0 ? speed : 1.0;
+  if (anchored_) {
+    anchor_ = at - static_cast<Nanos>(static_cast<double>(at - anchor_) * speed_ / new_speed);
+  }
+  speed_ = new_speed;
+}
+
+void Pacer::MoveShowTime(Nanos at, std::uint64_t show_us) {
+  // Rounded up, so that ShowTimeAt(at), which rounds down, gives show_us.
+  anchor_ = at - static_cast<Nanos>(std::ceil(static_cast<double>(show_us) * 1e3 / speed_));
 }
 
 void Pacer::SetRefresh(Nanos period, bool vsync) {

@@ -57,6 +57,13 @@ class Pacer {
   // The start of a wait for show time [begin_ms, end_ms): the first one anchors begin_ms at now;
   // then a stall re-anchors. Returns the deadline of end_ms.
   Nanos StartWait(Nanos now, std::uint64_t begin_ms, std::uint64_t end_ms);
+  // A new speed from `at` on: the show time at `at` stays where it is, and what follows runs at
+  // the new pace. A speed of 0 or less plays at speed 1.
+  void SetSpeed(Nanos at, double speed);
+  double speed() const { return speed_; }
+  // The clock's `at` stands for show time show_us from now on (a step while paused): never a
+  // microsecond short of it. Only once anchored.
+  void MoveShowTime(Nanos at, std::uint64_t show_us);
 
   // Presents.
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "machines/window/window_icon.h"
@@ -73,6 +74,17 @@ int WindowScale(const WindowOptions& options) {
   return fits;
 }
 
+// The place when its middle is on one of the displays (they may have changed since it was kept).
+std::optional<WindowPlace> OnADisplay(const std::optional<WindowPlace>& place) {
+  if (!place) return std::nullopt;
+  const SDL_Point middle{place->x + place->w / 2, place->y + place->h / 2};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) return place;
+  }
+  return std::nullopt;
+}
+
 // Presents through sdl.renderer from now on.
 bool KeepRenderer(const SDL_RendererInfo& info, SdlWindow& sdl) {
   sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -123,8 +135,15 @@ bool OpenSdlWindow(const WindowOptions& options, SdlWindow& sdl) {
   // Hidden until the way to it is chosen: an OpenGL renderer tried and dropped recreates it.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  sdl.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                kScreenWidth * scale, kScreenHeight * scale, flags);
+  // The last run's place, unless the options choose the size: the scale's size is still the one
+  // the window "opened with" (whole factors), so a place of another size fills.
+  const std::optional<WindowPlace> place = options.scale == 0 && !options.fullscreen
+                                               ? OnADisplay(options.settings.window)
+                                               : std::nullopt;
+  if (place && place->fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  sdl.window = place ? SDL_CreateWindow(kTitle, place->x, place->y, place->w, place->h, flags)
+                     : SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        kScreenWidth * scale, kScreenHeight * scale, flags);
   if (sdl.window == nullptr) return false;
   SetWindowIcon(sdl.window);
   sdl.opened_w = kScreenWidth * scale;
@@ -143,7 +162,7 @@ bool OpenSdlWindow(const WindowOptions& options, SdlWindow& sdl) {
   // the start (the whole window through the X server), up to a refresh with vsync, and showed for
   // less than a millisecond.
   SDL_StartTextInput();
-  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) SDL_ShowCursor(SDL_DISABLE);
   return true;
 }
 

@@ -22,6 +22,11 @@ bool ToggleFullScreen(SDL_Window* window) {
 void TakeKeyDown(const SDL_KeyboardEvent& key, MachineKeys& keys, std::vector<PumpedKey>& typed,
                  WindowEvents& events) {
   keys.drop_text = false;
+  if (const auto c = keys.controls ? ControlForKey(key.keysym.sym, key.keysym.mod) : std::nullopt) {
+    keys.drop_text = true;  // the player's, text and all
+    if (key.repeat == 0 || RepeatsWhenHeld(c->action)) events.controls.push_back(*c);
+    return;
+  }
   if (keys.paused) {
     if (key.repeat != 0) return;
     keys.paused = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/runtime/machine.h"
+#include "player/controls.h"
 #include "player/pacing.h"
 
 namespace tarvel {
@@ -24,6 +25,7 @@ struct WindowEvents {
   bool pause = false;               // Pause: freeze show time and the music
   bool resume = false;              // the key after Pause: go on
   bool toggle_full_screen = false;  // an odd number of F11 or Alt+Enter in this look
+  std::vector<Control> controls;    // the player's keys, in the order pressed
 };
 
 // How long one look at the events may take: the events left over wait in SDL's queue for the
@@ -46,8 +48,11 @@ struct PumpedKey {
 inline constexpr Nanos kFullScreenSwitchInterval = 250 * kMillisecond;
 
 // The machine's own keys, which never reach the show. As on the PC, Pause holds everything
-// until the next key, and that key is taken by the pause.
+// until the next key, and that key is taken by the pause. With the controls on, the keys of the
+// controls' table (player/controls.h) are the player's instead, Pause among them: while paused
+// they act without ending the pause, and any other key ends it as Pause's next key does.
 struct MachineKeys {
+  bool controls = false;
   bool paused = false;
   bool drop_text = false;  // the text of the key that ended a pause is not the show's either
   bool full_screen_toggles_odd = false;  // toggles not yet switched

@@ -18,6 +18,7 @@ class RendererPresenter final : public Presenter {
       : Presenter(window), renderer_(renderer), texture_(texture) {}
   ~RendererPresenter() override {
     if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
+    DropOsdTextures();
   }
 
  private:
@@ -26,8 +27,14 @@ class RendererPresenter final : public Presenter {
   bool UpdateScaled(const std::uint8_t* picture, const Placement& place, const PixelRect& box,
                     bool everything);
 
+  // Copies the display's images over what is rendered, through textures of their own.
+  void RenderOsd(const Placement& place);
+  void DropOsdTextures();
+
   SDL_Renderer* const renderer_;
-  SDL_Texture* const texture_;  // 640x480, for whole factors
+  SDL_Texture* const texture_;              // 640x480, for whole factors
+  std::vector<SDL_Texture*> osd_textures_;  // one an image, for the images drawn last
+  std::uint64_t textured_osd_ = 0;          // the drawing they hold (osd_drawings_)
   std::vector<std::uint32_t> argb_ = std::vector<std::uint32_t>(kScreenPixels);
   SDL_Texture* scaled_ = nullptr;  // the picture's size, for the filters
   int scaled_w_ = 0;
@@ -98,7 +105,7 @@ Presenter::Shown RendererPresenter::Paint(const ShownPicture& picture, Fit fit) 
   const bool everything = !shown_any_ || moved;
   const PixelRect box = TakeChanges(picture, everything);
   shown_place_ = place;
-  if (box.Empty() && !repaint_) return Shown::kNothing;
+  if (box.Empty() && !repaint_ && !OsdChanged()) return Shown::kNothing;
   const bool filtered = place.filter != Filter::kNearest;
   if (!box.Empty()) {
     if (filtered) {
@@ -118,8 +125,41 @@ Presenter::Shown RendererPresenter::Paint(const ShownPicture& picture, Fit fit) 
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, filtered ? scaled_ : texture_, nullptr, &dest);
+  RenderOsd(place);
   SDL_RenderPresent(renderer_);
   return Shown::kPicture;
+}
+
+void RendererPresenter::DropOsdTextures() {
+  for (SDL_Texture* t : osd_textures_) SDL_DestroyTexture(t);
+  osd_textures_.clear();
+  textured_osd_ = 0;
+}
+
+void RendererPresenter::RenderOsd(const Placement& place) {
+  const std::vector<OsdImage>& images = OsdImages(place);
+  painted_osd_ = osd_ != nullptr ? osd_->serial : 0;
+  if (images.empty()) {
+    DropOsdTextures();
+    return;
+  }
+  if (textured_osd_ != osd_drawings_) {
+    DropOsdTextures();
+    for (const OsdImage& image : images) {
+      SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STATIC, image.at.w, image.at.h);
+      if (t == nullptr) continue;
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      SDL_UpdateTexture(t, nullptr, image.argb.data(),
+                        image.at.w * static_cast<int>(sizeof(std::uint32_t)));
+      osd_textures_.push_back(t);
+    }
+    textured_osd_ = osd_drawings_;
+  }
+  for (std::size_t i = 0; i < osd_textures_.size() && i < images.size(); ++i) {
+    const SDL_Rect at{images[i].at.x, images[i].at.y, images[i].at.w, images[i].at.h};
+    SDL_RenderCopy(renderer_, osd_textures_[i], nullptr, &at);
+  }
 }
 
 Presenter::Shown SurfacePresenter::Paint(const ShownPicture& picture, Fit fit) {
@@ -136,7 +176,9 @@ Presenter::Shown SurfacePresenter::PaintSurface(const ShownPicture& picture, Fit
   const Placement place = PlacePicture(surface->w, surface->h, fit);
   const bool fresh = surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_ ||
                      !(place == shown_place_);
-  const bool everything = fresh || repaint_ || !shown_any_;
+  // The display's images lie over the picture's pixels: while there are any, or once they go,
+  // the whole picture is painted again under them.
+  const bool everything = fresh || repaint_ || !shown_any_ || OsdVisible() || OsdChanged();
   const PixelRect box = TakeChanges(picture, everything);
   shown_place_ = place;
   if (box.Empty()) return Shown::kNothing;
@@ -156,6 +198,10 @@ Presenter::Shown SurfacePresenter::PaintSurface(const ShownPicture& picture, Fit
                   LayoutOf(surface->format));
     t = scaler_.TargetRectOf(box);
   }
+  for (const OsdImage& image : OsdImages(place)) {
+    BlendOsdImage(image, pixels, surface->pitch, surface->w, surface->h, LayoutOf(surface->format));
+  }
+  painted_osd_ = osd_ != nullptr ? osd_->serial : 0;
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
   if (everything) t = PixelRect{0, 0, surface->w, surface->h};
@@ -173,7 +219,22 @@ Presenter::Shown SurfacePresenter::PaintSurface(const ShownPicture& picture, Fit
 bool Presenter::NeedsPresent(const ShownPicture& picture) const {
   if (picture.pixels == nullptr) return false;
   if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return false;
-  return repaint_ || !shown_any_ || shown_serial_ != picture.serial;
+  return repaint_ || !shown_any_ || shown_serial_ != picture.serial || OsdChanged();
+}
+
+const std::vector<OsdImage>& Presenter::OsdImages(const Placement& place) {
+  if (!OsdVisible()) {
+    osd_images_.clear();
+    drawn_osd_ = 0;
+    return osd_images_;
+  }
+  if (drawn_osd_ != osd_->serial || !(drawn_osd_place_ == place)) {
+    osd_images_ = DrawOsd(*osd_, place.rect);
+    drawn_osd_ = osd_->serial;
+    drawn_osd_place_ = place;
+    ++osd_drawings_;
+  }
+  return osd_images_;
 }
 
 Presenter::Shown Presenter::Present(const ShownPicture& picture, Fit fit) {

@@ -21,6 +21,7 @@
 #include "display/scaling.h"
 #include "display/shown_screen.h"
 #include "machines/window/display_choice.h"
+#include "machines/window/osd.h"
 
 namespace tarvel {
 
@@ -45,6 +46,10 @@ class Presenter {
   // again.
   Shown Present(const ShownPicture& picture, Fit fit);
 
+  // The on-screen display to lay over the picture from now on (the machine's, which outlives
+  // this); null for none. A new serial of it asks for a present.
+  void ShowOsd(const OsdView* osd) { osd_ = osd; }
+
   // Paint all of the window again at the next present (exposed, restored, switched).
   void Repaint() { repaint_ = true; }
   // The window changed size.
@@ -65,14 +70,27 @@ class Presenter {
   // shown are not compared.
   PixelRect TakeChanges(const ShownPicture& picture, bool everything);
 
+  // The display's images for the picture at place: drawn afresh only when the view or the place
+  // changed. Empty when nothing is shown.
+  const std::vector<OsdImage>& OsdImages(const Placement& place);
+  // Whether the display differs from the one last painted (shown or taken away).
+  bool OsdChanged() const { return (osd_ != nullptr ? osd_->serial : 0) != painted_osd_; }
+  bool OsdVisible() const { return osd_ != nullptr && osd_->Visible(); }
+
   SDL_Window* const window_;
-  bool repaint_ = true;  // all of the window is to be painted again
+  const OsdView* osd_ = nullptr;
+  std::uint64_t painted_osd_ = 0;   // the serial of the display last painted
+  std::uint64_t osd_drawings_ = 0;  // how many times OsdImages drew them afresh
+  bool repaint_ = true;             // all of the window is to be painted again
   bool shown_any_ = false;
   Placement shown_place_{};  // where the pixels the window shows were placed
   FilteredScaler scaler_;
 
  private:
   std::uint64_t shown_serial_ = 0;
+  std::vector<OsdImage> osd_images_;
+  std::uint64_t drawn_osd_ = 0;
+  Placement drawn_osd_place_{};
   std::vector<std::uint8_t> shown_pixels_ = std::vector<std::uint8_t>(kScreenPixels);
   // The keys of the rows shown (kNotDrawn: not known).
   std::vector<std::uint64_t> shown_rows_ =

@@ -1,6 +1,8 @@
 // Keyboard translation for the window machine: SDL keys to PC key codes and scan codes.
 #include "machines/window/sdl_keys.h"
 
+#include <utility>
+
 namespace tarvel {
 namespace {
 
@@ -39,6 +41,25 @@ std::optional<KeyStroke> KeypadCursor(SDL_Keycode key) {
       return std::nullopt;
   }
 }
+
+// The controls' keys that give no character. The media keys reach a window only while it has the
+// focus.
+constexpr std::pair<SDL_Keycode, NamedKey> kNamedKeys[] = {
+    {SDLK_LEFT, NamedKey::kLeft},
+    {SDLK_RIGHT, NamedKey::kRight},
+    {SDLK_UP, NamedKey::kUp},
+    {SDLK_DOWN, NamedKey::kDown},
+    {SDLK_PAGEUP, NamedKey::kPageUp},
+    {SDLK_PAGEDOWN, NamedKey::kPageDown},
+    {SDLK_HOME, NamedKey::kHome},
+    {SDLK_BACKSPACE, NamedKey::kBackspace},
+    {SDLK_F1, NamedKey::kF1},
+    {SDLK_PRINTSCREEN, NamedKey::kPrintScreen},
+    {SDLK_PAUSE, NamedKey::kPause},
+    {SDLK_AUDIOPLAY, NamedKey::kMediaPlayPause},
+    {SDLK_AUDIOPREV, NamedKey::kMediaPrevious},
+    {SDLK_AUDIONEXT, NamedKey::kMediaNext},
+};
 
 }  // namespace
 
@@ -89,6 +110,21 @@ std::optional<KeyStroke> KeyStrokeForKey(SDL_Keycode key, std::uint16_t mod) {
   }
   if ((mod & KMOD_NUM) == 0) return KeypadCursor(key);
   return std::nullopt;
+}
+
+std::optional<ControlKey> ControlKeyOf(SDL_Keycode key, std::uint16_t mod) {
+  if ((mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return std::nullopt;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  if (key >= 0x20 && key < 0x7f) return ControlKey{static_cast<char>(key), NamedKey::kNone, shift};
+  for (const auto& [sdl, named] : kNamedKeys) {
+    if (sdl == key) return ControlKey{0, named, shift};
+  }
+  return std::nullopt;
+}
+
+std::optional<Control> ControlForKey(SDL_Keycode key, std::uint16_t mod) {
+  const std::optional<ControlKey> control = ControlKeyOf(key, mod);
+  return control ? ControlFor(*control) : std::nullopt;
 }
 
 void AppendTextStrokes(std::string_view text, std::vector<KeyStroke>& keys) {

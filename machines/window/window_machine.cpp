@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -28,15 +29,35 @@
 #include "machines/window/display_choice.h"
 #include "machines/window/event_pump.h"
 #include "machines/window/library_noise.h"
+#include "machines/window/osd.h"
 #include "machines/window/presenters.h"
 #include "machines/window/sdl_audio.h"
 #include "machines/window/window_stats.h"
 #include "machines/window/x11_window.h"
 #include "platform/runtime/run.h"
+#include "player/controls.h"
 #include "player/pacing.h"
+#include "player/seek.h"
 
 namespace tarvel {
 namespace {
+
+// How long a control's bar stays on the picture.
+constexpr Nanos kBarShown = 1500 * kMillisecond;
+// One refresh of the show's monitor, in microseconds of show time, as the raster scan counts it.
+constexpr double kRefreshUs = 1e6 / 60;
+
+// The show time refresh k starts at, to the microsecond above.
+std::uint64_t RefreshStartUs(std::int64_t k) {
+  return k <= 0 ? 0 : static_cast<std::uint64_t>(std::ceil(static_cast<double>(k) * kRefreshUs));
+}
+
+// The refresh whose start is at or before show_us (a microsecond short of a start counts as on
+// it: the clock's show time is rounded down).
+std::int64_t RefreshAt(std::uint64_t show_us) {
+  return static_cast<std::int64_t>(std::floor(static_cast<double>(show_us + 1) / kRefreshUs));
+}
+constexpr char kTitle[] = "Tarvel kesmorinda";
 
 // The monotonic clock, the same one the absolute sleeps below run on.
 Nanos Now() {
@@ -82,7 +103,14 @@ class WindowMachine final : public Machine {
   // The display connection is made at once, before the show asks for its screen: the show starts
   // its music first, and the program prepares the decoder for it while this waits on the display.
   explicit WindowMachine(const WindowOptions& options)
-      : options_(options), pacer_(options.speed), screen_(options.display) {
+      : options_(options),
+        pacer_(options.speed),
+        screen_(options.display),
+        volume_(options.settings.volume),
+        muted_(options.settings.muted),
+        place_(options.settings.window) {
+    keys_.controls = options.controls;
+    ApplyVolume();
     StartVideo();
   }
   ~WindowMachine() override { Shutdown(); }
@@ -102,6 +130,21 @@ class WindowMachine final : public Machine {
   bool NeedsPresent(Nanos now);
   void Present(Nanos now, Nanos tick);
   Fit CurrentFit() const;
+  // The moment of the wall clock that show time stands at: now, or the moment it was paused at.
+  Nanos ShowClock(Nanos now) const { return keys_.paused ? paused_at_ : now; }
+  void Pause(Nanos now);
+  void Resume(Nanos now);
+  void TakeControl(const Control& control, Nanos now);
+  // Goes to show_us: a seek to its millisecond, and the clock then put on show_us itself.
+  [[noreturn]] void GoTo(std::uint64_t show_us);
+  const Chapter* ChapterNow(Nanos now) const;
+  void SaveScreenshot(Nanos now);
+  void ApplyVolume();
+  // The bar's state and the title at now.
+  void UpdateOsd(Nanos now);
+  void UpdateTitle(Nanos now);
+  // Where the window is while not in full screen, for the settings kept.
+  void NoteWindowPlace();
 
   WindowOptions options_;
   bool video_started_ = false;
@@ -121,6 +164,17 @@ class WindowMachine final : public Machine {
   MachineKeys keys_;
   Nanos paused_at_ = 0;
   SdlAudio audio_;
+  double speed_factor_ = 1.0;  // the controls' speed, of options_.speed
+  int volume_;
+  bool muted_;
+  OsdView osd_;
+  Nanos bar_until_ = 0;
+  std::string title_ = kTitle;
+  std::optional<WindowPlace> place_;  // the window's, out of full screen
+  // The show time a seek is for, to the microsecond, until it arrives.
+  std::optional<std::uint64_t> going_to_us_;
+  const Chapter* titled_chapter_ = nullptr;
+  bool titled_paused_ = false;
 };
 
 bool WindowMachine::StartVideo() {
@@ -174,6 +228,10 @@ bool WindowMachine::OpenScreen() {
   pacer_.SetRefresh(display_.refresh_period, display_.vsync);
   pacer_.ScreenOpened();
   presenter_ = MakePresenter(display_);
+  presenter_->ShowOsd(&osd_);
+  titled_chapter_ = nullptr;
+  titled_paused_ = false;
+  title_ = kTitle;
   stats_.Opened(display_.renderer != nullptr ? "renderer" : "window surface");
   return true;
 }
@@ -208,6 +266,10 @@ void WindowMachine::CloseScreen() {
 
 void WindowMachine::Shutdown() {
   if (options_.statistics) stats_.PrintOnce(pacer_.refresh_period());
+  if (options_.keep_settings) {
+    options_.keep_settings(PlayerSettings{.volume = volume_, .muted = muted_, .window = place_});
+    options_.keep_settings = nullptr;  // once, at the first of the endings' shutdowns
+  }
   CloseScreen();
   audio_.Close();
   // The audio's buffers play out while the video is taken down.
@@ -222,6 +284,7 @@ void WindowMachine::Shutdown() {
 void WindowMachine::PumpEventsIfDue(Nanos now) {
   if (!pacer_.TakePumpDue(now) || !video_started_) return;
   HandOnKeymapChange(display_.window, now);
+  const std::size_t typed_size_before = typed_.size();
   const WindowEvents events =
       PumpEvents(display_.window, keys_, typed_, PumpBudget{&Now, kPumpBudget});
   if (ConnectionLost()) return;
@@ -233,11 +296,16 @@ void WindowMachine::PumpEventsIfDue(Nanos now) {
     pacer_.Postpone(now - paused_at_);
     audio_.Pause(false);
   }
-  if (events.screenshot && options_.screenshot) {
-    const std::uint64_t show_us = pacer_.ShowTimeAt(keys_.paused ? paused_at_ : now);
-    const ShownPicture shown = screen_.At(show_us);
-    if (shown.pixels != nullptr) options_.screenshot(shown.pixels, show_us / 1000);
+  if (events.screenshot) SaveScreenshot(now);
+  // The help stays until the next key, the show's keys too.
+  if (osd_.help_shown &&
+      (typed_size_before != typed_.size() || events.resume || !events.controls.empty())) {
+    osd_.help_shown = false;
+    ++osd_.serial;
   }
+  NoteWindowPlace();
+  for (const Control& control : events.controls) TakeControl(control, now);
+  UpdateOsd(now);
   if (events.display_changed) {
     pacer_.SetRefresh(RefreshPeriodOf(display_.window), display_.vsync);
   }
@@ -247,10 +315,184 @@ void WindowMachine::PumpEventsIfDue(Nanos now) {
   if (events.repaint) presenter_->Repaint();
 }
 
+void WindowMachine::Pause(Nanos now) {
+  if (keys_.paused) return;
+  keys_.paused = true;
+  paused_at_ = now;
+  audio_.Pause(true);
+}
+
+void WindowMachine::Resume(Nanos now) {
+  if (!keys_.paused) return;
+  keys_.paused = false;
+  pacer_.Postpone(now - paused_at_);
+  audio_.Pause(false);
+}
+
+void WindowMachine::SaveScreenshot(Nanos now) {
+  if (!options_.screenshot) return;
+  const std::uint64_t show_us = pacer_.ShowTimeAt(ShowClock(now));
+  const ShownPicture shown = screen_.At(show_us);
+  if (shown.pixels != nullptr) options_.screenshot(shown.pixels, show_us / 1000);
+}
+
+void WindowMachine::ApplyVolume() {
+  const double level = muted_ ? 0.0 : volume_ / static_cast<double>(kFullVolume);
+  // Heard as loudness: the gain falls with the square of the level, as volume controls do.
+  audio_.SetGain(static_cast<float>(level * level));
+}
+
+void WindowMachine::TakeControl(const Control& control, Nanos now) {
+  bar_until_ = now + kBarShown;  // set first: a seek does not come back here
+  switch (control.action) {
+    case Action::kPlayPause:
+      if (keys_.paused) {
+        Resume(now);
+      } else {
+        Pause(now);
+      }
+      return;
+    case Action::kStep:
+      Pause(now);
+      {
+        // The next or the previous refresh's start: the window then shows the refresh after or
+        // before the one it showed. Forward stays in the wait under way (or ends it); back is a
+        // seek.
+        const std::int64_t at = RefreshAt(pacer_.ShowTimeAt(paused_at_));
+        if (control.amount > 0) {
+          pacer_.MoveShowTime(paused_at_, RefreshStartUs(at + 1));
+        } else if (options_.show_length_ms != 0) {
+          GoTo(RefreshStartUs(at - 1));
+        }
+      }
+      return;
+    case Action::kSlower:
+    case Action::kFaster:
+    case Action::kNormalSpeed:
+      speed_factor_ = control.action == Action::kSlower   ? SlowerSpeed(speed_factor_)
+                      : control.action == Action::kFaster ? FasterSpeed(speed_factor_)
+                                                          : 1.0;
+      pacer_.SetSpeed(ShowClock(now), options_.speed * speed_factor_);
+      audio_.SetRate(speed_factor_);
+      return;
+    case Action::kVolumeDown:
+    case Action::kVolumeUp:
+      volume_ = control.action == Action::kVolumeUp ? VolumeUp(volume_) : VolumeDown(volume_);
+      muted_ = false;
+      ApplyVolume();
+      return;
+    case Action::kMute:
+      muted_ = !muted_;
+      ApplyVolume();
+      return;
+    case Action::kScreenshot:
+      SaveScreenshot(now);
+      return;
+    case Action::kHelp:
+      osd_.help_shown = !osd_.help_shown;
+      ++osd_.serial;
+      return;
+    case Action::kQuit:
+      RequestEnd(1);
+      return;
+    case Action::kSeekBy:
+    case Action::kPreviousChapter:
+    case Action::kNextChapter:
+    case Action::kSeekToTenth:
+      break;
+  }
+  const std::uint64_t length = options_.show_length_ms;
+  if (length == 0) return;
+  const std::uint64_t now_ms = pacer_.ShowTimeAt(ShowClock(now)) / 1000;
+  switch (control.action) {
+    case Action::kSeekBy:
+      GoTo(SeekTarget(now_ms, control.amount, length) * 1000);
+    case Action::kPreviousChapter:
+      GoTo(PreviousChapterStart(options_.chapters, now_ms) * 1000);
+    case Action::kNextChapter:
+      if (const auto next = NextChapterStart(options_.chapters, now_ms)) GoTo(*next * 1000);
+      return;
+    case Action::kSeekToTenth:
+      GoTo(length * static_cast<std::uint64_t>(control.amount) / 10 * 1000);
+    default:
+      return;
+  }
+}
+
+void WindowMachine::GoTo(std::uint64_t show_us) {
+  // The keys typed before the seek are the run's that is left; the new one starts without them.
+  typed_.clear();
+  going_to_us_ = show_us;
+  SeekTo(show_us / 1000);
+}
+
+const Chapter* WindowMachine::ChapterNow(Nanos now) const {
+  if (options_.chapters.empty()) return nullptr;
+  return ChapterAt(options_.chapters, pacer_.ShowTimeAt(ShowClock(now)) / 1000);
+}
+
+void WindowMachine::UpdateOsd(Nanos now) {
+  UpdateTitle(now);
+  const bool shown = now < bar_until_;
+  OsdBar bar = osd_.bar;
+  if (shown) {
+    const Chapter* chapter = ChapterNow(now);
+    bar.chapter = chapter != nullptr ? std::string(chapter->label) : std::string();
+    bar.total_ms = options_.show_length_ms;
+    bar.chapter_starts.clear();
+    for (const Chapter& c : options_.chapters) bar.chapter_starts.push_back(c.start_ms);
+    // The bar's times are in tenths of a second: it is drawn again ten times a second at most.
+    bar.elapsed_ms = pacer_.ShowTimeAt(ShowClock(now)) / 100000 * 100;
+    bar.paused = keys_.paused;
+    bar.speed = speed_factor_;
+    bar.volume = volume_;
+    bar.muted = muted_;
+  }
+  if (shown == osd_.bar_shown && bar == osd_.bar) return;
+  osd_.bar_shown = shown;
+  osd_.bar = bar;
+  ++osd_.serial;
+}
+
+void WindowMachine::UpdateTitle(Nanos now) {
+  if (display_.window == nullptr) return;
+  const Chapter* chapter = ChapterNow(now);
+  if (chapter == titled_chapter_ && keys_.paused == titled_paused_) return;
+  titled_chapter_ = chapter;
+  titled_paused_ = keys_.paused;
+  std::string title = kTitle;
+  if (chapter != nullptr) title += " - " + std::string(chapter->label);
+  if (keys_.paused) title += " - paused";
+  if (title == title_) return;
+  title_ = title;
+  SDL_SetWindowTitle(display_.window, title_.c_str());
+}
+
+void WindowMachine::NoteWindowPlace() {
+  if (display_.window == nullptr) return;
+  const Uint32 flags = SDL_GetWindowFlags(display_.window);
+  WindowPlace place = place_.value_or(WindowPlace{});
+  place.fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!place.fullscreen && (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) == 0) {
+    SDL_GetWindowPosition(display_.window, &place.x, &place.y);
+    SDL_GetWindowSize(display_.window, &place.w, &place.h);
+    // The window manager places a new window's frame where it is asked to, not its inside, so
+    // the place kept is the frame's: without that the window would creep down by its title bar
+    // at each run.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(display_.window, &top, &left, &bottom, &right) == 0) {
+      place.x -= left;
+      place.y -= top;
+    }
+  }
+  if (place.w > 0 && place.h > 0) place_ = place;
+}
+
 bool WindowMachine::NeedsPresent(Nanos now) {
   if (presenter_ == nullptr) return false;
-  // While paused, the screen shows the moment it was paused at.
-  picture_ = screen_.At(pacer_.ShowTimeAt(keys_.paused ? paused_at_ : now));
+  UpdateOsd(now);
+  // While paused, the screen shows the moment it was paused at (or stepped to).
+  picture_ = screen_.At(pacer_.ShowTimeAt(ShowClock(now)));
   return presenter_->NeedsPresent(picture_);
 }
 
@@ -284,15 +526,17 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
   const Nanos started = Now();
   Nanos now = started;
   stats_.WaitStarted(now, begin_ms);
-  pacer_.StartWait(now, begin_ms, end_ms);  // anchors, or re-anchors after a stall
+  // Anchors, or re-anchors after a stall; while paused the clock stands, and a wait that a step
+  // ended is followed by the next at once, not by a stall.
+  pacer_.StartWait(ShowClock(now), begin_ms, end_ms);
   screen_.Span(begin_ms, end_ms);
   // A Delay that ended before the refresh the window woke for returns at once: the show runs
   // through such Delays in a burst, and only the one still standing presents and sleeps.
   Nanos tick = pacer_.TickAtOrBefore(now);
   bool woke_for_event = false;
   for (;;) {
-    // Read each time: a pause moves it later.
-    if (!keys_.paused && now >= pacer_.DeadlineOf(end_ms)) {
+    // Read each time: a pause moves it later, a step earlier.
+    if (ShowClock(now) >= pacer_.DeadlineOf(end_ms)) {
       stats_.WaitEnded(now, end_ms);
       return;
     }
@@ -309,7 +553,7 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
     }
     if (ConnectionLost()) return;  // found by the present
     const Nanos later = Now();
-    const bool settled = !waiting && !keys_.paused && screen_.Settled();
+    const bool settled = !waiting && !keys_.paused && !osd_.bar_shown && screen_.Settled();
     const Nanos deadline = pacer_.DeadlineOf(end_ms);
     // Nothing to show before the end of a long wait: sleep through the ticks until an event
     // comes. After one, the next sleep keeps to the tick, so that a stream of them (a mouse
@@ -341,6 +585,11 @@ void WindowMachine::Jumped(std::uint64_t t_ms) {
   pacer_.Jump(now, t_ms);
   paused_at_ = now;
   screen_ = ShownScreen(options_.display);
+  // A control's seek lands on its microsecond (a refresh's start), inside the wait at t_ms.
+  if (going_to_us_ && *going_to_us_ / 1000 == t_ms && pacer_.anchored()) {
+    pacer_.MoveShowTime(now, *going_to_us_);
+  }
+  going_to_us_.reset();
 }
 
 void WindowMachine::TakeKeys(std::vector<TypedKey>& keys) {

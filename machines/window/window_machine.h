@@ -6,10 +6,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "display/display_rule.h"
 #include "display/placement.h"
 #include "platform/runtime/machine.h"
+#include "player/chapters.h"
+#include "player/settings.h"
 
 namespace tarvel {
 
@@ -25,6 +28,18 @@ struct WindowOptions {
   // PrintScreen: handed the picture shown (kScreenPixels displayed indices, index 0 already the
   // background colour) and its show time in ms. Nothing happens without one.
   std::function<void(const std::uint8_t* picture, std::uint64_t show_ms)> screenshot = nullptr;
+  // The player's controls (player/controls.h) are caught before the show sees the keys; off,
+  // every key is the show's but for the window's own (F11, Alt+Enter, Pause, PrintScreen).
+  bool controls = true;
+  // The volume and mute the music starts with, and the window's place from the last run (opened
+  // there when it is on a display; none: as scale and fullscreen say).
+  PlayerSettings settings = {};
+  // The show's chapters and length, for the seeks, the bar and the title (show/scene_table.h);
+  // without a length the seeks do nothing.
+  std::span<const Chapter> chapters = {};
+  std::uint64_t show_length_ms = 0;
+  // Handed the settings as they stand at the end (the window's last place, the volume).
+  std::function<void(const PlayerSettings& settings)> keep_settings = nullptr;
 };
 
 std::unique_ptr<Machine> MakeWindowMachine(const WindowOptions& options);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace tarvel {
 namespace {
@@ -240,6 +241,28 @@ TEST(PacerWake, ALongSettledWaitSleepsThroughItsTicksUntilARefreshBeforeItsEnd) 
   for (const auto& c : cases) {
     EXPECT_EQ(pacer.QuietUntil(now, c.started, c.deadline, c.settled), c.until)
         << c.started - kStart << " " << c.deadline - kStart << " " << c.settled;
+  }
+}
+
+// A speed change keeps the moment it is made at and paces what follows at the new speed; a step
+// puts the clock's moment on the show time asked for, to the microsecond.
+TEST(PacerDeadlines, ANewSpeedKeepsTheShowTimeOfItsMomentAndAStepLandsExactly) {
+  for (const double from : {1.0, 0.75, 3.0}) {
+    for (const double to : {0.25, 1.0, 1.25, 4.0}) {
+      SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+      Pacer pacer(from);
+      pacer.StartWait(kStart, 0, 10);
+      const Nanos at = kStart + 1234 * kMillisecond;
+      const std::uint64_t before = pacer.ShowTimeAt(at);
+      pacer.SetSpeed(at, to);
+      EXPECT_NEAR(static_cast<double>(pacer.ShowTimeAt(at)), static_cast<double>(before), 1.0);
+      EXPECT_NEAR(static_cast<double>(pacer.ShowTimeAt(at + kSecond) - pacer.ShowTimeAt(at)),
+                  to * 1e6, 1.0);
+      for (const std::uint64_t us : {0ull, 16667ull, 33334ull, 255724999ull}) {
+        pacer.MoveShowTime(at, us);
+        EXPECT_EQ(pacer.ShowTimeAt(at), us);
+      }
+    }
   }
 }
 

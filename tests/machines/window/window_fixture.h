@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -56,6 +57,25 @@ inline Codes CodesOf(const std::vector<TypedKey>& keys) {
   return codes;
 }
 
+// Typed text, as SDL gives it after the key press.
+inline void PushText(const char* text) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::strncpy(event.text.text, text, sizeof event.text.text - 1);
+  SDL_PushEvent(&event);
+}
+
+// A key press, and the text it types when it types any.
+inline void PushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE, const char* text = nullptr) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.sym = key;
+  event.key.keysym.mod = mod;
+  SDL_PushEvent(&event);
+  if (text != nullptr) PushText(text);
+}
+
 // The window machine on the offscreen driver, drawing through the graphics services.
 class WindowMachineTest : public ::testing::Test {
  protected:
@@ -84,7 +104,11 @@ class WindowMachineTest : public ::testing::Test {
                                                .speed = speed,
                                                .statistics = statistics,
                                                .fit = fit,
-                                               .display = rule});
+                                               .display = rule,
+                                               .screenshot = screenshot_,
+                                               .controls = controls_,
+                                               .settings = settings_,
+                                               .keep_settings = keep_settings_});
     SetScreenHooks(machine_.get());
     ::testing::internal::CaptureStderr();
     RegisterGraphDriver(EgaVgaDriverBlob());
@@ -96,7 +120,9 @@ class WindowMachineTest : public ::testing::Test {
   static SDL_Window* ShowWindow() {
     for (Uint32 id = 1; id < 256; ++id) {
       SDL_Window* w = SDL_GetWindowFromID(id);
-      if (w != nullptr && std::strcmp(SDL_GetWindowTitle(w), "Tarvel kesmorinda") == 0) return w;
+      if (w != nullptr && std::strncmp(SDL_GetWindowTitle(w), "Tarvel kesmorinda", 17) == 0) {
+        return w;
+      }
     }
     return nullptr;
   }
@@ -159,6 +185,11 @@ class WindowMachineTest : public ::testing::Test {
   }
 
   std::unique_ptr<Machine> machine_;
+  // What Open gives the window besides.
+  bool controls_ = true;
+  PlayerSettings settings_;
+  std::function<void(const std::uint8_t*, std::uint64_t)> screenshot_;
+  std::function<void(const PlayerSettings&)> keep_settings_;
 };
 
 // Both ways to the window, whichever this machine would choose by itself.

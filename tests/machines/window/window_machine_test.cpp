@@ -38,23 +38,9 @@ TEST_F(WindowMachineTest, StartsOverAfterAStallInsteadOfRacing) {
   EXPECT_GE(elapsed_ms, 200.0);
 }
 
-void PushKey(SDL_Keycode key, Uint16 mod) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  event.key.keysym.sym = key;
-  event.key.keysym.mod = mod;
-  SDL_PushEvent(&event);
-}
-
-void PushText(const char* text) {
-  SDL_Event event{};
-  event.type = SDL_TEXTINPUT;
-  std::strncpy(event.text.text, text, sizeof event.text.text - 1);
-  SDL_PushEvent(&event);
-}
-
+// With the controls off, as on the original machine: F1 and the rest are the show's.
 TEST_F(WindowMachineTest, HandsOverTypedKeysButKeepsTheFullScreenKeys) {
+  controls_ = false;
   Open(50.0);
   if (IsSkipped()) return;
   PushKey(SDLK_ESCAPE, KMOD_NONE);
