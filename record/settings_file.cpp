@@ -3,6 +3,9 @@
 #include "record/settings_file.h"
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +20,16 @@
 
 namespace tarvel {
 namespace {
+
+// A folder made when missing; Windows' runtime takes no mode (its folders inherit their access).
+void MakeFolder(const std::string& path, int mode) {
+#ifdef _WIN32
+  (void)mode;
+  ::_mkdir(path.c_str());
+#else
+  ::mkdir(path.c_str(), static_cast<mode_t>(mode));
+#endif
+}
 
 // Far more than the settings ever hold: a larger file is not ours.
 constexpr std::streamsize kLargest = 4096;
@@ -73,8 +86,8 @@ void StoreSettings(const std::string& path, const PlayerSettings& settings) {
   const std::string folder = path.substr(0, path.rfind('/'));
   const std::string parent = folder.substr(0, folder.rfind('/'));
   // The config folder itself (~/.config) is the user's; ours in it is made when missing.
-  ::mkdir(parent.c_str(), 0700);
-  ::mkdir(folder.c_str(), 0777);
+  MakeFolder(parent, 0700);
+  MakeFolder(folder, 0777);
   std::string why;
   std::unique_ptr<OutputFile> file = OutputFile::Create(path, why);
   if (file) {
