@@ -13,6 +13,7 @@
 #include "app/native_programs.h"
 #include "app/options.h"
 #include "app/output_checks.h"
+#include "app/play_show.h"
 #include "machines/headless/headless_machine.h"
 #include "machines/posix/program_folder.h"
 #include "machines/posix/signals.h"
@@ -27,14 +28,12 @@
 #include "record/snapshot_writer.h"
 #include "record/trace_writer.h"
 #include "record/video_recorder.h"
-#include "show/run_show.h"
+#include "show/scene_table.h"
 
 using namespace tarvel;
 
 namespace {
 
-// The show time of a whole run, for the recording's progress bar.
-constexpr std::uint64_t kWholeShowMs = 255725;
 // A bad command line, or an output that can't be made: nothing ran and nothing was created.
 constexpr int kBadStart = 2;
 // Some output could not be written completely.
@@ -90,14 +89,21 @@ int main(int argc, char** argv) {
     std::printf("tarvel %s\n", TARVEL_VERSION);
     return 0;
   }
+  if (o.chapters) {
+    std::fputs(ChapterTable(ShowChapters()).c_str(), stdout);
+    return 0;
+  }
 
   // Every check comes before any file is made: each failure is one line, and nothing is left.
   if (const std::string bad = CheckOutputs(o); !bad.empty()) return StartError(bad);
+  // A clip from --start to --end; at or past the show's end the recording ends with the show.
+  const VideoClip clip{o.start_ms, o.end_ms < kShowLengthMs ? o.end_ms : 0};
   std::unique_ptr<VideoEncoder> encoder;
   if (!o.record.path.empty()) {
     std::string why;
     encoder = VideoEncoder::Create(
-        VideoSettings{o.record.path, o.record.fps, o.record.scale, o.record.lossless},
+        VideoSettings{o.record.path, o.record.fps, o.record.scale, o.record.lossless,
+                      ClipChapters(ShowChapters(), clip, kShowLengthMs, o.record.fps, o.display)},
         ProgramFolder(), why);
     if (!encoder) return StartError("cannot record to " + Printable(o.record.path) + ": " + why);
   }
@@ -157,23 +163,20 @@ int main(int argc, char** argv) {
   if (encoder) {
     recorders.with_sound = [&](ResidentPlayer& player) {
       auto progress = ::isatty(STDERR_FILENO) == 1
-                          ? std::make_unique<ProgressBar>(stderr, kWholeShowMs)
+                          ? std::make_unique<ProgressBar>(
+                                stderr, clip.end_ms != 0 ? clip.end_ms : kShowLengthMs)
                           : nullptr;
       auto video = std::make_unique<VideoRecorder>(o.record.path, o.record.fps, o.display,
                                                    std::move(encoder), std::move(video_file),
-                                                   player, std::move(progress));
+                                                   player, std::move(progress), clip);
       recorder = video.get();
       return video;
     };
   }
   ComposeRun(run, NativeProgramFiles(), std::move(recorders), o.keys);
+  run.EndAt(o.end_ms);
 
-  int code = 0;
-  try {
-    RunShow();
-  } catch (const HaltRequest& halt) {
-    code = halt.code;
-  }
+  const int code = PlayShow(run, o.start_ms);
   run.Finish();
   if ((traced != nullptr && traced->failed()) ||
       (snapshotted != nullptr && snapshotted->failed()) ||

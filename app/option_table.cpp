@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "show/scene_table.h"
+
 namespace tarvel {
 namespace {
 
@@ -48,6 +50,13 @@ constexpr OptionSpec kOptions[] = {
      [](Options& o, const OptionValue& v) {
        o.keys.insert(o.keys.end(), v.keys.begin(), v.keys.end());
      }},
+    {"--start", ValueKind::kShowTime, "T", 0, kShowLengthMs - 1, kNative,
+     "start at show time T: ms, m:ss[.mmm] or a chapter (--chapters);\n"
+     "the show before it is played unseen on the virtual clock",
+     [](Options& o, const OptionValue& v) { o.start_ms = v.times.front(); }},
+    {"--end", ValueKind::kShowTime, "T", 1, kShowLengthMs, kNative,
+     "end the run at show time T, with code 0 and no text screen",
+     [](Options& o, const OptionValue& v) { o.end_ms = v.times.front(); }},
     {"--display", ValueKind::kChoice, "scan|frame", 0, 0, kNative,
      "what the window and the recording show: the raster scan of a\n"
      "60 Hz monitor (default), or each state of the screen whole",
@@ -67,6 +76,9 @@ constexpr OptionSpec kOptions[] = {
     {"--record-scale", ValueKind::kWhole, "N", 1, 8, kRecording,
      "scale the recording by N (1-8; default 2, 1280x960)",
      [](Options& o, const OptionValue& v) { o.record.scale = v.whole; }},
+    {"--chapters", ValueKind::kNone, "", 0, 0, kNative,
+     "print the chapters (name, start, length, label)",
+     [](Options& o, const OptionValue&) { o.chapters = true; }},
     {"--help", ValueKind::kNone, "", 0, 0, kNative, "this text",
      [](Options& o, const OptionValue&) { o.help = true; }},
     {"--version", ValueKind::kNone, "", 0, 0, kNative, "the version",

@@ -20,6 +20,7 @@ enum class ValueKind {
   kFile,       // a file name, not empty
   kFolder,     // a folder name, not empty
   kShowTimes,  // show times in ms, separated by commas
+  kShowTime,   // one show time from min to max ms: ms, m:ss, m:ss.mmm or a chapter's name
   kKeys,       // T:KEY items, separated by commas
 };
 
@@ -39,7 +40,7 @@ struct OptionValue {
   int whole = 0;
   std::size_t choice = 0;  // the index of the word chosen
   std::string text;
-  std::vector<std::uint64_t> times;
+  std::vector<std::uint64_t> times;  // kShowTimes; kShowTime's one
   std::vector<ScheduledKey> keys;
 };
 

@@ -11,6 +11,8 @@
 #include "app/option_table.h"
 #include "app/option_text.h"
 #include "platform/runtime/printable.h"
+#include "player/chapters.h"
+#include "show/scene_table.h"
 
 namespace tarvel {
 namespace {
@@ -78,6 +80,18 @@ std::string ReadValue(const OptionSpec& spec, const std::optional<std::string>& 
         out.times.push_back(ms);
       }
       return {};
+    case ValueKind::kShowTime: {
+      if (!given) return name + " needs a show time";
+      const auto t = ParseShowTime(v, ShowChapters());
+      if (!t)
+        return name + ": not a show time (ms, m:ss, m:ss.mmm or a chapter name): " + Printable(v);
+      if (static_cast<double>(*t) < spec.min || static_cast<double>(*t) > spec.max)
+        return name + " must be a show time from " +
+               FormatShowTime(static_cast<std::uint64_t>(spec.min)) + " to " +
+               FormatShowTime(static_cast<std::uint64_t>(spec.max)) + ": " + Printable(v);
+      out.times.push_back(*t);
+      return {};
+    }
     case ValueKind::kKeys:
       if (!given) return name + " needs a list of T:KEY";
       for (const std::string_view item : SplitCommas(v)) {
@@ -140,7 +154,8 @@ std::string WrappedSignalNames(std::string_view names) {
 
 std::string UsageText(std::string_view end_signals) {
   return "Usage: tarvel [options]\n" + OptionHelp() +
-         "A value follows its option after a space or an = (--scale 3, --scale=3).\n" +
+         "A value follows its option after a space or an = (--scale 3, --scale=3).\n"
+         "A show time T is in ms (83500), m:ss or m:ss.mmm (1:23.5), or a chapter's name.\n" +
          NamesTakenOnlyBy(kWindow, kHeadless | kRecording) + " are the window's;\n" +
          NamesTakenOnlyBy(kRecording, kWindow | kHeadless | kPage) + " the recording's.\n" +
          "\n"
@@ -159,6 +174,19 @@ std::string UsageText(std::string_view end_signals) {
          "  3        an output that could not be written completely (it leaves nothing)\n"
          "  128 + N  signal N: outputs finished, music stopped; the signals are\n" +
          WrappedSignalNames(end_signals);
+}
+
+std::string ChapterTable(std::span<const Chapter> chapters) {
+  std::string table;
+  for (const Chapter& c : chapters) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%-10.*s %10s %10s  %.*s\n", static_cast<int>(c.name.size()),
+                  c.name.data(), FormatShowTime(c.start_ms).c_str(),
+                  FormatShowTime(c.end_ms - c.start_ms).c_str(), static_cast<int>(c.label.size()),
+                  c.label.data());
+    table += line;
+  }
+  return table;
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args, Door door) {
@@ -204,6 +232,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, Door door) {
   if (window_option != nullptr && (o.headless || !o.record.path.empty()))
     return fail(std::string(window_option->name) +
                 " goes with the window, not with --headless or --record");
+  if (o.end_ms != 0 && o.end_ms <= o.start_ms) return fail("--end must come after --start");
   // A recording runs on the virtual clock.
   if (!o.record.path.empty()) o.headless = true;
   return r;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "display/display_rule.h"
 #include "display/placement.h"
 #include "platform/runtime/machine.h"
+#include "player/chapters.h"
 
 namespace tarvel {
 
@@ -41,7 +43,10 @@ struct RecordChoices {
 struct Options {
   bool help = false;
   bool version = false;
+  bool chapters = false;
   bool headless = false;
+  std::uint64_t start_ms = 0;  // --start
+  std::uint64_t end_ms = 0;    // --end; 0: none
   WindowChoices window;
   DisplayRule display = DisplayRule::kScan;  // for the window and the recording
   std::string trace_path;
@@ -69,5 +74,7 @@ ParsedOptions ParseAddress(std::string_view query);
 // --help: the options of the table, the window's keys, the exit codes and the signals that end
 // the run (their names, as "INT, TERM, ...", from the machine that takes them).
 std::string UsageText(std::string_view end_signals);
+// --chapters: one line a chapter, its name, start, length and label, in columns.
+std::string ChapterTable(std::span<const Chapter> chapters);
 
 }  // namespace tarvel

@@ -10,11 +10,10 @@
 
 #include "app/compose_run.h"
 #include "app/options.h"
+#include "app/play_show.h"
 #include "machines/web/web_machine.h"
 #include "platform/runtime/run.h"
-#include "platform/runtime/runtime.h"
 #include "record/trace_writer.h"
-#include "show/run_show.h"
 
 using namespace tarvel;
 
@@ -42,12 +41,7 @@ int main(int argc, char** argv) {
   }
   ResidentPlayer& player = ComposeRun(run, ProgramFiles{}, std::move(recorders), o.keys);
 
-  int code = 0;
-  try {
-    RunShow();
-  } catch (const HaltRequest& halt) {
-    code = halt.code;
-  }
+  const int code = PlayShow(run, o.start_ms);
   // The audio callback runs on this thread: give it the turns it needs to take the stop and
   // play its fade before the device closes.
   for (int i = 0; i < 30 && !player.WaitUntilTaken(std::chrono::milliseconds(0)); ++i)

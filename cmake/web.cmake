@@ -73,8 +73,9 @@ add_subdirectory(machines/web)
 tarvel_layer(tarvel_web_app
   SOURCES ${CMAKE_SOURCE_DIR}/app/options.cpp ${CMAKE_SOURCE_DIR}/app/option_table.cpp
           ${CMAKE_SOURCE_DIR}/app/option_text.cpp ${CMAKE_SOURCE_DIR}/app/key_names.cpp
-          ${CMAKE_SOURCE_DIR}/app/compose_run.cpp
+          ${CMAKE_SOURCE_DIR}/app/compose_run.cpp ${CMAKE_SOURCE_DIR}/app/play_show.cpp
   EXPOSES app/options.h app/option_table.h app/option_text.h app/key_names.h app/compose_run.h
+          app/play_show.h
   DEPENDS tarvel_web_machine tarvel_show tarvel_music tarvel_trace tarvel_runtime_internal)
 add_executable(tarvel_web ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
 target_link_libraries(tarvel_web PRIVATE tarvel_web_app)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace tarvel {
@@ -221,6 +222,21 @@ void ModulePlayer::Skip(std::size_t frames) {
     Render(scratch, n);
     frames -= n;
   }
+}
+
+void ModulePlayer::SeekNear(std::uint64_t frame) {
+  double seconds = static_cast<double>(frame) / kAudioRate;
+  // The module loops for ever: the place in the pass is what the decoder seeks to.
+  if (const double pass = duration_seconds(); pass > 0) seconds = std::fmod(seconds, pass);
+  openmpt_module_ctl_set_boolean(module_, "seek.sync_samples", 1);
+  // The decoder lands on a row's start, which may be after the place asked for: ask earlier
+  // until it lands at or before it, then play on to the place.
+  double at = 0;
+  for (double back = 0;; back += 0.25) {
+    at = openmpt_module_set_position_seconds(module_, std::max(0.0, seconds - back));
+    if (at <= seconds || back >= seconds) break;
+  }
+  if (at < seconds) Skip(static_cast<std::size_t>(std::llround((seconds - at) * kAudioRate)));
 }
 
 double ModulePlayer::duration_seconds() const {

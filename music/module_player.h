@@ -52,8 +52,14 @@ class ModulePlayer {
   // The next frames as interleaved stereo floats at kAudioRate, nominally within -1..1. Takes no
   // lock and allocates nothing, so an audio callback may call it.
   void Render(float* stereo, std::size_t frames);
-  // Discards the next frames.
+  // Discards the next frames: what follows is exactly what continuous play gives there.
   void Skip(std::size_t frames);
+  // Goes to frame `frame` of continuous play from the start (a live seek), in a few
+  // milliseconds however far: the decoder's seek to the row, with the samples that sound there
+  // played on from their places, then the rest of the way rendered and discarded. Within a few
+  // milliseconds of continuous play (the loop's restarts are counted by the pass's duration),
+  // not sample for sample: an exact place takes Skip.
+  void SeekNear(std::uint64_t frame);
   // One pass through the order list, before it loops.
   double duration_seconds() const;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "platform/runtime/printable.h"
 
@@ -15,10 +16,6 @@ namespace {
 
 // A stop fades the music out over this many frames instead of cutting it with a click.
 constexpr std::size_t kFadeFrames = kAudioRate / 200;
-
-constexpr std::uint64_t FrameOf(std::uint64_t ms) {
-  return ms * kAudioRate / 1000;
-}
 
 }  // namespace
 
@@ -59,7 +56,30 @@ std::string ResidentPlayer::Locate(const std::string& name, std::string& looked)
   return name;
 }
 
+void ResidentPlayer::Replayed(std::string_view cmdline, std::uint64_t now_ms) {
+  const std::vector<std::string> args = SplitCommandLine(cmdline);
+  if (args.empty()) {
+    noted_.reset();
+  } else {
+    noted_ = Noted{args.front(), now_ms};
+  }
+}
+
+void ResidentPlayer::ReplayEnded(std::uint64_t now_ms) {
+  const std::optional<Noted> noted = std::exchange(noted_, std::nullopt);
+  if (noted) {
+    StartAt(noted->name, noted->at_ms, now_ms);
+  } else {
+    Stop();
+  }
+}
+
 bool ResidentPlayer::Start(const std::string& name, std::uint64_t now_ms) {
+  return StartAt(name, now_ms, now_ms);
+}
+
+bool ResidentPlayer::StartAt(const std::string& name, std::uint64_t now_ms,
+                             std::uint64_t heard_ms) {
   // A new start replaces whatever plays, also when the new module turns out to be unplayable.
   Stop();
   std::string why;
@@ -76,6 +96,7 @@ bool ResidentPlayer::Start(const std::string& name, std::uint64_t now_ms) {
       return false;
     }
     output_open_ = true;
+    if (heard_ms > now_ms) module->SeekNear(AudioFrameOf(heard_ms) - AudioFrameOf(now_ms));
     Post(std::move(module));
   } else {
     offline_ = std::move(module);
@@ -162,16 +183,13 @@ void ResidentPlayer::Pull(float* stereo, std::size_t frames) {
   }
 }
 
-void ResidentPlayer::RenderShowTime(std::uint64_t from_ms, std::uint64_t to_ms,
-                                    std::vector<float>& out) {
-  if (to_ms <= from_ms) return;
-  const std::uint64_t first = FrameOf(from_ms);
-  const std::uint64_t end = FrameOf(to_ms);
+void ResidentPlayer::RenderFrames(std::uint64_t first, std::uint64_t end, std::vector<float>& out) {
+  if (end <= first) return;
   const std::size_t base = out.size();
   out.resize(base + 2 * static_cast<std::size_t>(end - first), 0.0f);
   if (!offline_) return;
   // The module's frame 0 is the show frame of its start.
-  const std::uint64_t start = FrameOf(started_at_ms_);
+  const std::uint64_t start = AudioFrameOf(started_at_ms_);
   const std::uint64_t from = std::max({first, start, start + offline_frames_});
   if (from >= end) return;
   offline_->Skip(static_cast<std::size_t>(from - start - offline_frames_));

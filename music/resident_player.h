@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,16 +43,25 @@ class ResidentPlayer final : public BuiltinProgram, public AudioSource, public S
   // device, gives one line on standard error and silence.
   int Command(std::string_view cmdline, std::uint64_t now_ms) override;
   bool Start(const std::string& name, std::uint64_t now_ms);
+  // A replay (a start from a later show time, a seek): the command is noted, and at the end of
+  // the replay the module noted last is started as if at the show time it was asked for, heard
+  // from the replay's end on: offline exactly where continuous play would be (the frames before
+  // are rendered and discarded as the sound is asked for), on the device within a few
+  // milliseconds of it (ModulePlayer::SeekNear). A stop noted last, or nothing, stops the music.
+  void Replayed(std::string_view cmdline, std::uint64_t now_ms) override;
+  void ReplayEnded(std::uint64_t now_ms) override;
   // Stops the music and unloads the module; returns at once.
   void Stop();
   bool playing() const override { return playing_; }
   // Show time at which the music playing now was started.
   std::uint64_t started_at_ms() const { return started_at_ms_; }
 
-  // Offline (no output set): the sound of show time [from_ms, to_ms) as interleaved stereo floats
-  // at kAudioRate, appended to out: silence before the start and while stopped, the module from
-  // its start on. Calls go forward in show time; a span that was already rendered is not repeated.
-  void RenderShowTime(std::uint64_t from_ms, std::uint64_t to_ms, std::vector<float>& out) override;
+  // Offline (no output set): the sound of audio frames [from, to) of show time as interleaved
+  // stereo floats at kAudioRate, appended to out: silence before the start and while stopped,
+  // the module from its start on. Calls go forward in show time; a span that was already
+  // rendered is not repeated, and one that was skipped is rendered and discarded, so the module
+  // is always where continuous play has it.
+  void RenderFrames(std::uint64_t from, std::uint64_t to, std::vector<float>& out) override;
 
   // Live: fills frames of interleaved stereo floats. Called by the audio device's thread only;
   // never waits and never allocates.
@@ -73,6 +83,8 @@ class ResidentPlayer final : public BuiltinProgram, public AudioSource, public S
     std::unique_ptr<RenderedAhead> ahead;  // the module's sound as the device takes it
     Slot* next = nullptr;                  // in the list of retired slots
   };
+  // Start, with the module heard from show time heard_ms on (at or after now_ms).
+  bool StartAt(const std::string& name, std::uint64_t now_ms, std::uint64_t heard_ms);
   void Post(std::unique_ptr<ModulePlayer> module);
   void FreeRetired();
   void Report(const std::string& path, const std::string& why) const;
@@ -84,6 +96,12 @@ class ResidentPlayer final : public BuiltinProgram, public AudioSource, public S
   bool output_open_ = false;
   bool playing_ = false;
   std::uint64_t started_at_ms_ = 0;
+  // The last start noted during a replay: the module's name and the show time it was asked at.
+  struct Noted {
+    std::string name;
+    std::uint64_t at_ms;
+  };
+  std::optional<Noted> noted_;
 
   // Offline state, owned by the show's thread.
   std::unique_ptr<ModulePlayer> offline_;

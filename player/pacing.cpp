@@ -17,6 +17,12 @@ bool Pacer::ReanchorIfStalled(Nanos now, std::uint64_t show_ms) {
   return true;
 }
 
+void Pacer::Jump(Nanos now, std::uint64_t show_ms) {
+  if (!anchored_) return;
+  anchor_ = now - WallSpan(show_ms);
+  last_present_ = std::min(last_present_, now - refresh_period_);
+}
+
 Nanos Pacer::StartWait(Nanos now, std::uint64_t begin_ms, std::uint64_t end_ms) {
   if (!anchored_) {
     anchor_ = now - WallSpan(begin_ms);

@@ -50,6 +50,10 @@ class Pacer {
   // Show time stood still for `by` (a pause, a hidden page): everything after moves that much
   // later.
   void Postpone(Nanos by) { anchor_ += by; }
+  // Show time jumped to show_ms (a seek): now stands for it, and a present is due at once, so
+  // the window shows that moment's picture at the next look. Before the anchor, nothing: the
+  // first wait anchors its own start.
+  void Jump(Nanos now, std::uint64_t show_ms);
   // The start of a wait for show time [begin_ms, end_ms): the first one anchors begin_ms at now;
   // then a stall re-anchors. Returns the deadline of end_ms.
   Nanos StartWait(Nanos now, std::uint64_t begin_ms, std::uint64_t end_ms);

@@ -18,11 +18,19 @@
 
 namespace tarvel {
 
+// A chapter of the container: its title and its span in ms of the recording's own time.
+struct VideoChapter {
+  std::string title;
+  std::int64_t start_ms = 0;
+  std::int64_t end_ms = 0;
+};
+
 struct VideoSettings {
   std::string path;
   int fps = 60;
   int scale = 2;  // picture size: 640x480 times this
   bool lossless = false;
+  std::vector<VideoChapter> chapters;  // in order; the container lists them
 };
 
 // A sound sample as the 16-bit audio codecs store it: scaled by 32768, rounded, clipped.

@@ -41,4 +41,9 @@ void RunShow() {
   Halt(0);
 }
 
+void ResetShowWorld() {
+  ResetGraphics();
+  ResetStage();
+}
+
 }  // namespace tarvel

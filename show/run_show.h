@@ -7,4 +7,8 @@ namespace tarvel {
 // The whole show; ends with Halt(0) after the farewell, never returns.
 [[noreturn]] void RunShow();
 
+// What a new run of the show starts from: the graphics services and the stage as at the
+// program's start (with Run::Restart, the rest of the show's state).
+void ResetShowWorld();
+
 }  // namespace tarvel

@@ -91,6 +91,7 @@ class WindowMachine final : public Machine {
   void CloseScreen() override;
   void Wait(std::uint64_t begin_ms, std::uint64_t end_ms) override;
   void TakeKeys(std::vector<TypedKey>& keys) override;
+  void Jumped(std::uint64_t t_ms) override;
   void Shutdown() override;
   AudioOutput* audio_output() override { return &audio_; }
 
@@ -327,6 +328,15 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
     }
     stats_.Woke();
   }
+}
+
+void WindowMachine::Jumped(std::uint64_t t_ms) {
+  // The clock takes now as t_ms (a pause holds it there), and the screen starts over: its spans
+  // from t_ms on are a new stretch of the show.
+  const Nanos now = Now();
+  pacer_.Jump(now, t_ms);
+  paused_at_ = now;
+  screen_ = ShownScreen(options_.display);
 }
 
 void WindowMachine::TakeKeys(std::vector<TypedKey>& keys) {

@@ -30,16 +30,24 @@ class AudioOutput {
   virtual void Close() = 0;
 };
 
+// The audio frame (one stereo sample at kAudioRate) that show time t_ms begins with.
+constexpr std::uint64_t AudioFrameOf(std::uint64_t t_ms) {
+  return t_ms * kAudioRate / 1000;
+}
+
 // Sound in step with show time, rendered on request (a recording takes it this way).
 class ShowTimeSound {
  public:
   virtual ~ShowTimeSound() = default;
   // True while something sounds.
   virtual bool playing() const = 0;
-  // The sound of show time [from_ms, to_ms) as interleaved stereo floats at kAudioRate, appended
-  // to out. Calls go forward in show time.
-  virtual void RenderShowTime(std::uint64_t from_ms, std::uint64_t to_ms,
-                              std::vector<float>& out) = 0;
+  // The sound of audio frames [from, to) of show time (frame f sounds at f / kAudioRate s) as
+  // interleaved stereo floats at kAudioRate, appended to out. Calls go forward in show time.
+  virtual void RenderFrames(std::uint64_t from, std::uint64_t to, std::vector<float>& out) = 0;
+  // The same for show time [from_ms, to_ms).
+  void RenderShowTime(std::uint64_t from_ms, std::uint64_t to_ms, std::vector<float>& out) {
+    RenderFrames(AudioFrameOf(from_ms), AudioFrameOf(to_ms), out);
+  }
 };
 
 }  // namespace tarvel

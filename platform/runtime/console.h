@@ -20,6 +20,9 @@ class Console {
   // Graphics closed: the screen is cleared and the cursor goes to the top-left corner. On a
   // terminal the old lines scroll up into its scrollback instead of being erased.
   void Clear();
+  // The run started again (a seek): the screen forgets what was written, as at the start, and
+  // prints nothing.
+  void Reset() { *this = Console(out_, terminal_); }
   void GotoXY(int col, int row);
   void Write(std::string_view text);
   void WriteLn(std::string_view text);

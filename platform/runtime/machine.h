@@ -17,6 +17,14 @@ struct KeyStroke {
   std::uint8_t scan = 0;
 };
 
+// Thrown by a machine from its Wait or TakeKeys to have the show go to show time target_ms,
+// before or after now (a viewer's seek). The program catches it, starts the run again
+// (Run::Restart) and plays the show on the virtual clock up to the target; the machine is then
+// told Jumped(target) and the run goes on from there on its clock.
+struct SeekRequest {
+  std::uint64_t target_ms;
+};
+
 // A key and the show time it arrived at. The show reads it at its first look at the keyboard
 // at or after that time, however late the machine hands it over.
 struct TypedKey {
@@ -30,6 +38,11 @@ class Machine : public ScreenHooks {
   // the machine's clock has reached end_ms, or early once an end of the show has been requested
   // (RequestEnd: a closed window, a signal); the run then ends it.
   virtual void Wait(std::uint64_t begin_ms, std::uint64_t end_ms) = 0;
+  // Show time jumped to t_ms: the run was played on the virtual clock up to there (a start from
+  // --start, or a seek), and the next Wait begins at t_ms. A machine on the wall clock makes now
+  // stand for t_ms and shows that moment's screen. Nothing is called between the start of the
+  // replay and this (no Wait, no TakeKeys): the machine's keys wait until after it.
+  virtual void Jumped(std::uint64_t /*t_ms*/) {}
   // Appends the keys typed since the last call, in the order they were typed.
   virtual void TakeKeys(std::vector<TypedKey>& keys) = 0;
   // Stops whatever the machine runs by itself and closes the screen. Called at every ending.

@@ -23,6 +23,12 @@ class BuiltinProgram {
   virtual ~BuiltinProgram() = default;
   // Exec's answer for the program's name at show time now_ms; 0 when it did what was asked.
   virtual int Command(std::string_view cmdline, std::uint64_t now_ms) = 0;
+  // While the run replays the show up to a show time (a start from there, or a seek), Exec
+  // notes each command here instead: nothing is done and nothing is heard.
+  virtual void Replayed(std::string_view /*cmdline*/, std::uint64_t /*now_ms*/) {}
+  // The replay reached now_ms: the program is put where the commands noted since the replay
+  // began would have left it at that time.
+  virtual void ReplayEnded(std::uint64_t /*now_ms*/) {}
   // Every ending, before the machine shuts down: stops whatever it left running.
   virtual void Shutdown() {}
 };

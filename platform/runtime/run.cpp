@@ -39,7 +39,9 @@ class Run::Screen : public ScreenHooks {
     return ok;
   }
   void CloseScreen() override {
-    for (auto& o : run_.observers_) o->OnCloseGraph();
+    if (!run_.replaying_) {
+      for (auto& o : run_.observers_) o->OnCloseGraph();
+    }
     run_.Event("closegraph", "-");
     run_.machine_->CloseScreen();
     run_.console_.Clear();
@@ -82,6 +84,13 @@ void Run::AddBuiltinProgram(std::string name, std::unique_ptr<BuiltinProgram> pr
 }
 
 int Run::ExecProgram(std::string_view program, std::string_view cmdline) {
+  if (replaying_) {
+    // Nothing runs before the target: a built-in program notes what it was asked.
+    auto it = builtins_.find(program);
+    if (it == builtins_.end()) return kProgramNotFound;
+    it->second->Replayed(cmdline, show_time_);
+    return 0;
+  }
   const int code = runner_ != nullptr ? runner_(program, cmdline) : kProgramNotFound;
   // No such program here, or none that runs natively: a built-in program answers for its name.
   if (code == kProgramNotFound || code == kProgramNotRunnable) {
@@ -103,15 +112,52 @@ void Run::AddObserver(std::unique_ptr<RunObserver> observer) {
 }
 
 void Run::ScheduleKey(std::uint64_t t_ms, KeyStroke key) {
-  Hold(t_ms, key);
+  Hold(t_ms, key, false);
   PumpKeys();
 }
 
-void Run::Hold(std::uint64_t t_ms, KeyStroke key) {
+void Run::ReplayTo(std::uint64_t t_ms) {
+  if (t_ms == 0) return;
+  replaying_ = true;
+  replay_to_ = t_ms;
+}
+
+void Run::Restart(std::uint64_t t_ms) {
+  if (end_ms_ != 0) t_ms = std::min(t_ms, end_ms_ - 1);
+  // Where the viewer left, and for where: the lines after it are the run from there.
+  Event("seek", std::to_string(t_ms));
+  show_time_ = 0;
+  scene_ = "RunShow";
+  std::erase_if(scheduled_, [](const Scheduled& s) { return s.typed; });
+  next_scheduled_ = 0;
+  queue_.clear();
+  pending_scan_ = false;
+  scan_ = 0;
+  heap_.clear();
+  heap_used_ = 0;
+  random_seed_ = 0;
+  console_.Reset();
+  replaying_ = true;
+  replay_to_ = t_ms;
+  if (t_ms == 0) Arrive();
+}
+
+void Run::Arrive() {
+  replaying_ = false;
+  for (auto& [name, program] : builtins_) program->ReplayEnded(show_time_);
+  machine_->Jumped(show_time_);
+}
+
+void Run::EndClip() {
+  clip_ended_ = true;
+  throw HaltRequest{0};
+}
+
+void Run::Hold(std::uint64_t t_ms, KeyStroke key, bool typed) {
   auto it = std::upper_bound(scheduled_.begin() + static_cast<std::ptrdiff_t>(next_scheduled_),
                              scheduled_.end(), t_ms,
                              [](std::uint64_t t, const Scheduled& s) { return t < s.t_ms; });
-  scheduled_.insert(it, Scheduled{t_ms, key});
+  scheduled_.insert(it, Scheduled{t_ms, key, typed});
 }
 
 void Run::BeginScene(std::string_view name) {
@@ -120,11 +166,14 @@ void Run::BeginScene(std::string_view name) {
 
 void Run::EndScene(int order, std::string_view state) {
   Event("state", state);
-  for (auto& o : observers_) o->OnSceneEnd(order, scene_);
+  if (!replaying_) {
+    for (auto& o : observers_) o->OnSceneEnd(order, scene_);
+  }
   scene_ = "RunShow";
 }
 
 void Run::Event(std::string_view event, std::string_view arg) {
+  if (replaying_) return;
   for (auto& o : observers_) o->OnEvent(show_time_, event, arg.empty() ? "-" : arg, scene_);
 }
 
@@ -147,19 +196,34 @@ void Run::Finish() {
   for (auto& [name, program] : builtins_) program->Shutdown();
   machine_->Shutdown();
   for (auto& o : observers_) o->OnFinish();
-  console_.Flush();
+  // A clip is not an ending of the show: whatever the text screen holds stays unprinted.
+  if (!clip_ended_) console_.Flush();
 }
 
 void Run::DelayFor(std::uint16_t ms) {
   HaltIfEndRequested();
-  const std::uint64_t begin = show_time_;
+  std::uint64_t begin = show_time_;
   const std::uint64_t end = begin + ms;
-  if (ms > 0) {
-    for (auto& o : observers_) o->OnScreenSpan(begin, end, scene_);
-    machine_->Wait(begin, end);
+  if (replaying_ && end <= replay_to_) {
+    show_time_ = end;
+    PumpKeys();
+    if (end == replay_to_) Arrive();
+    HaltIfEndRequested();
+    return;
   }
-  show_time_ = end;
+  if (replaying_) {
+    // The target falls inside this delay: the rest of it is the first thing reported.
+    show_time_ = begin = replay_to_;
+    Arrive();
+  }
+  const std::uint64_t until = end_ms_ != 0 ? std::min(end, end_ms_) : end;
+  if (until > begin) {
+    for (auto& o : observers_) o->OnScreenSpan(begin, until, scene_);
+    machine_->Wait(begin, until);
+  }
+  show_time_ = until;
   PumpKeys();
+  if (end_ms_ != 0 && show_time_ >= end_ms_) EndClip();
   HaltIfEndRequested();
 }
 
@@ -171,9 +235,12 @@ void Run::PumpKeys() {
   // A typed key waits, like a scheduled one, for the show time it arrived at: a machine that
   // hands keys over a little late (once per display refresh) still has each one read by the
   // check it was typed before.
-  std::vector<TypedKey> typed;
-  machine_->TakeKeys(typed);
-  for (const TypedKey& k : typed) Hold(k.t_ms, k.key);
+  // During a replay the machine's keys wait there: they belong after the jump.
+  if (!replaying_) {
+    std::vector<TypedKey> typed;
+    machine_->TakeKeys(typed);
+    for (const TypedKey& k : typed) Hold(k.t_ms, k.key, true);
+  }
   while (next_scheduled_ < scheduled_.size() && scheduled_[next_scheduled_].t_ms <= show_time_) {
     Enqueue(scheduled_[next_scheduled_].key);
     ++next_scheduled_;

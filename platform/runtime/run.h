@@ -58,6 +58,30 @@ class Run {
   // Queue a key when show time reaches t_ms, as if typed during the wait that covers it.
   void ScheduleKey(std::uint64_t t_ms, KeyStroke key);
 
+  // Plays the show on the virtual clock up to show time t_ms before any of it is reported (a run
+  // from --start): until then the observers are told nothing, the machine is not called (no
+  // Wait, no TakeKeys; the screen is opened and closed as the show asks) and Exec runs no
+  // program file (the built-in programs note the commands and are put where they would be at
+  // t_ms). Scheduled keys count at their times. The events at t_ms and after are reported as in
+  // the whole run; a delay under way at t_ms is reported from t_ms, as the span [t_ms, its end).
+  // The machine is told Jumped(t_ms) on arrival. 0: none. Before the show starts.
+  void ReplayTo(std::uint64_t t_ms);
+  bool replaying() const { return replaying_; }
+  // Ends the run at show time t_ms, a clip (--end): the delay under way there is cut at t_ms (its
+  // span reported to t_ms), nothing at or after t_ms is reported, and the run ends as with
+  // HaltRequest{0} but without a halt event and without printing the text screen. 0: none.
+  void EndAt(std::uint64_t t_ms) { end_ms_ = t_ms; }
+  // True when the run ended at the EndAt time.
+  bool clip_ended() const { return clip_ended_; }
+  // Starts the run again for a seek and replays it to t_ms (ReplayTo; 0 too, which arrives at
+  // once). A seek event (arg: the target) is reported first, at the show time the run was at.
+  // Then show time 0, the heap, the random seed, the key queue, the scene and the text screen
+  // are as at the start; the keys typed so far are dropped, the scheduled ones count again at
+  // their times. The machine, the programs, the observers and EndAt stay; a target at or past
+  // the EndAt time is taken as its last millisecond. The graphics services and the stage are the
+  // caller's to reset (ResetShowWorld in show/run_show.h).
+  void Restart(std::uint64_t t_ms);
+
   // Scene bookkeeping for the observers; "RunShow" when no scene runs.
   void BeginScene(std::string_view name);
   void EndScene(int order, std::string_view state);
@@ -85,8 +109,13 @@ class Run {
  private:
   class Screen;
   void HaltIfEndRequested();
-  // Keeps key for the first look at the keyboard at or after show time t_ms.
-  void Hold(std::uint64_t t_ms, KeyStroke key);
+  // The replay reached its target (show time is there): the built-in programs and the machine
+  // are told, and the run is reported from now on.
+  void Arrive();
+  [[noreturn]] void EndClip();
+  // Keeps key for the first look at the keyboard at or after show time t_ms; typed: it came from
+  // the machine (a restart drops it), not from ScheduleKey.
+  void Hold(std::uint64_t t_ms, KeyStroke key, bool typed);
   void PumpKeys();
   void Enqueue(KeyStroke key);
 
@@ -102,6 +131,7 @@ class Run {
   struct Scheduled {
     std::uint64_t t_ms;
     KeyStroke key;
+    bool typed;
   };
   std::vector<Scheduled> scheduled_;  // sorted by time as added
   std::size_t next_scheduled_ = 0;
@@ -112,6 +142,10 @@ class Run {
   std::size_t heap_used_ = 0;
   std::uint32_t random_seed_ = 0;
   bool finished_ = false;
+  bool replaying_ = false;
+  std::uint64_t replay_to_ = 0;
+  std::uint64_t end_ms_ = 0;  // 0: none
+  bool clip_ended_ = false;
 };
 
 // The current run. Creating a Run makes it current (and installs it as the graphics screen);

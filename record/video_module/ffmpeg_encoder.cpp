@@ -11,7 +11,9 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 
 #include <sys/stat.h>
@@ -81,6 +83,26 @@ void FreeWriter(AVFormatContext* format) {
   avio_context_free(&format->pb);
 }
 
+// The chapters, into the container before its header is written. FFmpeg keeps no public call
+// that makes one; the container frees them with itself (avformat_free_context).
+bool AddChapters(AVFormatContext* format, const std::vector<VideoChapter>& chapters) {
+  if (chapters.empty()) return true;
+  auto** list = static_cast<AVChapter**>(av_calloc(chapters.size(), sizeof(AVChapter*)));
+  if (list == nullptr) return false;
+  format->chapters = list;
+  for (const VideoChapter& c : chapters) {
+    auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+    if (chapter == nullptr) return false;
+    list[format->nb_chapters++] = chapter;
+    chapter->id = format->nb_chapters;
+    chapter->time_base = AVRational{1, 1000};
+    chapter->start = c.start_ms;
+    chapter->end = c.end_ms;
+    if (av_dict_set(&chapter->metadata, "title", c.title.c_str(), 0) < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 State::~State() {
@@ -134,6 +156,7 @@ VideoEncoder* CreateFfmpegEncoder(const VideoSettings& settings, std::string& wh
     return nullptr;
   }
   s->format->protocol_whitelist = av_strdup("file");
+  s->chapters = settings.chapters;
   const bool global_header = (s->format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
 
   // The picture's shape, as the video encoder is opened for it.
@@ -355,6 +378,18 @@ bool FfmpegEncoder::Finish(std::string& why) {
     return false;
   if (!s.Send(s.video.get(), s.video_stream, nullptr, why)) return false;
   if (s.numbering && !s.WriteRepeatsBefore(s.next_frame, why)) return false;
+  // The chapters end where the picture does (a run may end before the show does): the
+  // containers write them with their index, at the end.
+  const std::int64_t end_ms = s.next_frame * 1000 * s.video->framerate.den / s.video->framerate.num;
+  std::vector<VideoChapter> chapters;
+  for (VideoChapter c : s.chapters) {
+    c.end_ms = std::min(c.end_ms, end_ms);
+    if (c.end_ms > c.start_ms) chapters.push_back(c);
+  }
+  if (!AddChapters(s.format, chapters)) {
+    why = "out of memory";
+    return false;
+  }
   int err = av_write_trailer(s.format);
   if (err < 0) {
     why = "completing the file failed: " + AvError(err);

@@ -73,6 +73,7 @@ struct State {
 
   Recipe recipe{};
   int scale = 2;
+  std::vector<VideoChapter> chapters;  // put in the container at the end
   AVFormatContext* format = nullptr;
   int fd = -1;  // what the container writes into, from Begin on
   bool begun = false;

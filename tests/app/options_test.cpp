@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/key_names.h"
+#include "show/scene_table.h"
 
 namespace tarvel {
 namespace {
@@ -115,6 +116,43 @@ TEST(Options, RejectsBadCommandLines) {
   for (const auto& args : bad) {
     EXPECT_NE(ParseOptions(args).error, "") << args[0] << " " << (args.size() > 1 ? args[1] : "");
   }
+}
+
+TEST(Options, StartAndEndTakeShowTimesWithinTheShow) {
+  const auto r = ParseOptions({"--start", "day0", "--end=3:19.176", "--headless"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.start_ms, 21090u);
+  EXPECT_EQ(r.options.end_ms, 199176u);
+  EXPECT_EQ(ParseOptions({"--start", "1:23.5", "--record", "x.mkv"}).options.start_ms, 83500u);
+  EXPECT_EQ(ParseOptions({"--start", "255724", "--end", "255725"}).error, "");
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } bad[] = {
+      {{"--start"}, "--start needs a show time"},
+      {{"--start", "1:60"},
+       "--start: not a show time (ms, m:ss, m:ss.mmm or a chapter name): 1:60"},
+      {{"--end", "Day\t0"},
+       "--end: not a show time (ms, m:ss, m:ss.mmm or a chapter name): Day\\t0"},
+      {{"--start", "255725"}, "--start must be a show time from 0:00.000 to 4:15.724: 255725"},
+      {{"--end", "0"}, "--end must be a show time from 0:00.001 to 4:15.725: 0"},
+      {{"--start", "day1", "--end", "day0"}, "--end must come after --start"},
+      {{"--start", "100", "--end", "100"}, "--end must come after --start"},
+      {{"--start", "5"}, ""},
+  };
+  for (const auto& c : bad) {
+    EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args[0];
+  }
+  // The page does not take them (yet).
+  EXPECT_EQ(ParseAddress("?start=5").error, "--start is not an option of the page");
+}
+
+TEST(Options, ChaptersPrintsTheTableWithLengths) {
+  const std::string table = ChapterTable(ShowChapters());
+  EXPECT_EQ(table.substr(0, table.find('\n')), "titles       0:00.000   0:21.090  Titles");
+  EXPECT_NE(table.find("\ngreetings    3:19.176   0:56.549  Greetings\n"), std::string::npos)
+      << table;
+  EXPECT_TRUE(ParseOptions({"--chapters"}).options.chapters);
 }
 
 TEST(Options, SpeedIsBoundedToAHundredthAndTenThousand) {

@@ -274,5 +274,62 @@ TEST(DefaultTune, RunsOverAMinuteBeforeItLoopsAndNeverClips) {
   EXPECT_GT(peak, 0.3f);
 }
 
+TEST_F(ResidentPlayerTest, AReplayPutsTheMusicWhereContinuousPlayHasIt) {
+  const std::vector<std::uint8_t> bytes = testing::TinyModule();
+  testing::WriteBytes(dir_ / "msx2.s3m", bytes);
+  testing::InDirectory here(dir_.path());
+  std::string why;
+  auto direct = ModulePlayer::Load(bytes, why);
+  ASSERT_TRUE(direct);
+  // Started at 500 ms during a replay to 9,000 ms (past the module's loop at 7.68 s): from there
+  // on the sound is the module's, sample for sample, as if it had played all along.
+  player().Replayed(" msx2.s3m", 500);
+  EXPECT_FALSE(player().playing());
+  player().ReplayEnded(9000);
+  EXPECT_TRUE(player().playing());
+  EXPECT_EQ(player().started_at_ms(), 500u);
+  direct->Skip(8500 * kAudioRate / 1000);
+  EXPECT_EQ(Render(9000, 9100), RenderDirect(*direct, kAudioRate / 10));
+  // A stop noted last, or nothing noted, leaves it silent.
+  player().Replayed(" msx2.s3m", 0);
+  player().Replayed("", 100);
+  player().ReplayEnded(200);
+  EXPECT_FALSE(player().playing());
+}
+
+TEST(DefaultTune, ALiveSeekLandsWithinTenMillisecondsOfContinuousPlay) {
+  std::string why;
+  // At 30 s, and at 100 s, past its first loop.
+  for (const std::uint64_t at_ms : {30000u, 100000u}) {
+    auto played = ModulePlayer::LoadFile(testing::DefaultTune(), why);
+    auto sought = ModulePlayer::LoadFile(testing::DefaultTune(), why);
+    ASSERT_TRUE(played && sought) << why;
+    const std::uint64_t frame = at_ms * kAudioRate / 1000;
+    constexpr std::size_t kSpan = kAudioRate / 5;
+    constexpr std::size_t kReach = kAudioRate / 100;  // 10 ms
+    // Continuous play from 10 ms before the place, and the sought sound from it: the sought one
+    // must match continuous play somewhere within 10 ms of its own place.
+    played->Skip(static_cast<std::size_t>(frame) - kReach);
+    const std::vector<float> want = RenderDirect(*played, kSpan + 2 * kReach);
+    sought->SeekNear(frame);
+    const std::vector<float> got = RenderDirect(*sought, kSpan);
+    double best = 1e30;
+    for (std::size_t shift = 0; shift <= 2 * kReach; ++shift) {
+      double error = 0;
+      for (std::size_t i = 0; i < 2 * kSpan; ++i) {
+        const double d = got[i] - want[2 * shift + i];
+        error += d * d;
+      }
+      best = std::min(best, error);
+    }
+    double energy = 0;
+    for (const float v : got) energy += double{v} * v;
+    ASSERT_GT(energy, 1.0) << at_ms;
+    // Past a loop a note held over from the pass before may differ a little; out of step, the
+    // error would be of the sound's own size.
+    EXPECT_LT(best, energy * 1e-2) << at_ms;
+  }
+}
+
 }  // namespace
 }  // namespace tarvel

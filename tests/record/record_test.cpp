@@ -95,7 +95,8 @@ class RecordTest : public ::testing::Test {
         const std::size_t eq = item.find('=');
         f[item.substr(0, eq)] = item.substr(eq + 1);
       }
-      if (section == "stream") p.streams.push_back(f);
+      // An MP4 holds its chapters in a track of their own, a data stream: not a medium.
+      if (section == "stream" && f["codec_type"] != "data") p.streams.push_back(f);
       if (section == "format") p.format = f;
     }
     return p;

@@ -16,6 +16,7 @@
 #include "app/native_programs.h"
 #include "machines/headless/headless_machine.h"
 #include "record/png_writer.h"
+#include "show/run_show.h"
 
 namespace tarvel::testing {
 
@@ -52,8 +53,7 @@ std::vector<EventRecord> Recorder::events_named(std::string_view event) const {
 }
 
 void HeadlessTest::SetUp() {
-  ResetGraphics();
-  ResetStage();
+  ResetShowWorld();
   console_file_ = std::tmpfile();
   ASSERT_NE(console_file_, nullptr);
   run_ = std::make_unique<tarvel::Run>(MakeHeadlessMachine(), Console(console_file_, false));
@@ -65,8 +65,7 @@ void HeadlessTest::SetUp() {
 
 void HeadlessTest::TearDown() {
   run_.reset();
-  ResetGraphics();
-  ResetStage();
+  ResetShowWorld();
   if (console_file_ != nullptr) std::fclose(console_file_);
   console_file_ = nullptr;
 }
