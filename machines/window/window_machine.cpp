@@ -82,7 +82,10 @@ class WindowMachine final : public Machine {
   // The display connection is made at once, before the show asks for its screen: the show starts
   // its music first, and the program prepares the decoder for it while this waits on the display.
   explicit WindowMachine(const WindowOptions& options)
-      : options_(options), pacer_(options.speed), screen_(options.display) {
+      : options_(options),
+        pacer_(options.speed),
+        screen_(options.display,
+                options.reduce_flashes ? ShowFlashHolds() : std::span<const RefreshSpan>{}) {
     StartVideo();
   }
   ~WindowMachine() override { Shutdown(); }
@@ -336,7 +339,7 @@ void WindowMachine::Jumped(std::uint64_t t_ms) {
   const Nanos now = Now();
   pacer_.Jump(now, t_ms);
   paused_at_ = now;
-  screen_ = ShownScreen(options_.display);
+  screen_.StartOver();
 }
 
 void WindowMachine::TakeKeys(std::vector<TypedKey>& keys) {
