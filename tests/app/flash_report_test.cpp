@@ -107,12 +107,12 @@ TEST(FlashReport, TheHoldsAreTheBurstsAndLeaveNone) {
             "no window fails the general or red flash thresholds; no bursts\n");
 }
 
-// The bursts make the warning due: --help, the README, the man page and the metainfo carry it
-// word for word.
+// The bursts make the warning due: --help, the README, the man page, the metainfo and the page's
+// start carry it word for word.
 TEST(FlashReport, TheWarningIsWhereItIsDue) {
   ASSERT_FALSE(ShowFlashHolds().empty());
-  for (const char* file :
-       {"README.md", "packaging/tarvel.6", "packaging/io.github.tarvel.Tarvel.metainfo.xml.in"}) {
+  for (const char* file : {"README.md", "packaging/tarvel.6",
+                           "packaging/io.github.tarvel.Tarvel.metainfo.xml.in", "web/index.html"}) {
     std::string path = TARVEL_SOURCE_DIR;
     path += '/';
     path += file;
