@@ -10,10 +10,13 @@
 #include <thread>
 
 #include "app/compose_run.h"
+#include "app/flash_report_run.h"
+#include "app/flash_report_text.h"
 #include "app/native_programs.h"
 #include "app/options.h"
 #include "app/output_checks.h"
 #include "app/play_show.h"
+#include "display/flash_reducer.h"
 #include "machines/headless/headless_machine.h"
 #include "machines/posix/program_folder.h"
 #include "machines/posix/signals.h"
@@ -94,6 +97,16 @@ int main(int argc, char** argv) {
     std::fputs(ChapterTable(ShowChapters()).c_str(), stdout);
     return 0;
   }
+  if (o.flash_report) {
+    // A report, not a judgement: exit 0 whatever it finds. The show's text screen goes nowhere.
+    std::FILE* text = std::tmpfile();
+    if (text == nullptr) return StartError("cannot make a temporary file for the text screen");
+    const FlashReport report = RunFlashReport(
+        text, {kBurstTransitions, o.display, o.reduce_flashes, o.start_ms, o.end_ms});
+    std::fclose(text);
+    std::fputs(FlashReportText(report, ShowChapters()).c_str(), stdout);
+    return ExitNow(0);
+  }
 
   // Every check comes before any file is made: each failure is one line, and nothing is left.
   if (const std::string bad = CheckOutputs(o); !bad.empty()) return StartError(bad);
@@ -145,6 +158,7 @@ int main(int argc, char** argv) {
                        .statistics = o.window.statistics,
                        .fit = o.window.fit,
                        .display = o.display,
+                       .reduce_flashes = o.reduce_flashes,
                        .screenshot = SaveScreenshot,  // PrintScreen, S
                        .controls = o.window.controls,
                        .chapters = ShowChapters(),
@@ -183,9 +197,10 @@ int main(int argc, char** argv) {
                           ? std::make_unique<ProgressBar>(
                                 stderr, clip.end_ms != 0 ? clip.end_ms : kShowLengthMs)
                           : nullptr;
-      auto video = std::make_unique<VideoRecorder>(o.record.path, o.record.fps, o.display,
-                                                   std::move(encoder), std::move(video_file),
-                                                   player, std::move(progress), clip);
+      auto video = std::make_unique<VideoRecorder>(
+          o.record.path, o.record.fps, o.display, std::move(encoder), std::move(video_file), player,
+          std::move(progress), clip,
+          o.reduce_flashes ? ShowFlashHolds() : std::span<const RefreshSpan>{});
       recorder = video.get();
       return video;
     };

@@ -54,19 +54,28 @@ constexpr OptionSpec kOptions[] = {
      [](Options& o, const OptionValue& v) {
        o.keys.insert(o.keys.end(), v.keys.begin(), v.keys.end());
      }},
-    {"--start", ValueKind::kShowTime, "T", 0, kShowLengthMs - 1, kNative,
+    {"--start", ValueKind::kShowTime, "T", 0, kShowLengthMs - 1, kNative | kReport,
      "start at show time T: ms, m:ss[.mmm] or a chapter (--chapters);\n"
      "the show before it is played unseen on the virtual clock",
      [](Options& o, const OptionValue& v) { o.start_ms = v.times.front(); }},
-    {"--end", ValueKind::kShowTime, "T", 1, kShowLengthMs, kNative,
+    {"--end", ValueKind::kShowTime, "T", 1, kShowLengthMs, kNative | kReport,
      "end the run at show time T, with code 0 and no text screen",
      [](Options& o, const OptionValue& v) { o.end_ms = v.times.front(); }},
-    {"--display", ValueKind::kChoice, "scan|frame", 0, 0, kNative,
+    {"--display", ValueKind::kChoice, "scan|frame", 0, 0, kNative | kReport,
      "what the window and the recording show: the raster scan of a\n"
      "60 Hz monitor (default), or each state of the screen whole",
      [](Options& o, const OptionValue& v) {
        o.display = v.choice == 0 ? DisplayRule::kScan : DisplayRule::kFrame;
      }},
+    {"--reduce-flashes", ValueKind::kNone, "", 0, 0, kWindow | kRecording | kPage | kReport,
+     "hold the picture through the show's flash bursts (the raster\n"
+     "scan): the window, the recording and the page",
+     [](Options& o, const OptionValue&) { o.reduce_flashes = true; }},
+    {"--flash-report", ValueKind::kNone, "", 0, 0, kReport,
+     "play the show headless and print its flashes against the\n"
+     "general and red flash thresholds (with --display, --start,\n"
+     "--end, --reduce-flashes)",
+     [](Options& o, const OptionValue&) { o.flash_report = true; }},
     // A recording runs on the virtual clock: --headless changes nothing.
     {"--record", ValueKind::kFile, "FILE", 0, 0, kHeadless | kRecording,
      "record the show as a video (.mkv, .mp4 or .webm), headless",

@@ -29,7 +29,8 @@ enum Takers : unsigned {
   kWindow = 1,
   kHeadless = 2,
   kRecording = 4,
-  kPage = 8,  // the page's machine, live or headless
+  kPage = 8,     // the page's machine, live or headless
+  kReport = 16,  // --flash-report
   kNative = kWindow | kHeadless | kRecording,
   kEvery = kNative | kPage,
 };

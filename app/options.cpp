@@ -10,6 +10,7 @@
 #include "app/key_names.h"
 #include "app/option_table.h"
 #include "app/option_text.h"
+#include "display/flash_reducer.h"
 #include "platform/runtime/printable.h"
 #include "player/chapters.h"
 #include "player/controls.h"
@@ -162,6 +163,14 @@ std::string ControlKeysHelp() {
   return out;
 }
 
+// The warning, where it is due, and the options that answer it.
+std::string FlashHelp() {
+  if (ShowFlashHolds().empty()) return {};
+  return "\nFlashing:\n  " + std::string(kFlashWarning) +
+         "\n  --reduce-flashes holds the picture through its bursts (the window, the\n"
+         "  recording, the page); --flash-report lists them.\n";
+}
+
 }  // namespace
 
 std::string UsageText(std::string_view end_signals) {
@@ -176,7 +185,8 @@ std::string UsageText(std::string_view end_signals) {
          "  Pause pauses too, and PrintScreen saves tarvel-<show ms>.png in the pictures\n"
          "  folder (or the current one). None of these keys reach the show. With --controls\n"
          "  off every key does but F11 and Alt+Enter; Pause then holds everything until the\n"
-         "  next key, which the show doesn't see either, and PrintScreen saves the picture.\n"
+         "  next key, which the show doesn't see either, and PrintScreen saves the picture.\n" +
+         FlashHelp() +
          "\n"
          "Exit codes:\n"
          "  0        the whole show\n"
@@ -209,6 +219,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, Door door) {
   };
   const OptionSpec* record_tuned = nullptr;   // a recording option other than --record itself
   const OptionSpec* window_option = nullptr;  // the first of the window's own options given
+  const OptionSpec* not_reported = nullptr;   // the first option that --flash-report doesn't take
   for (std::size_t i = 0; i < args.size(); ++i) {
     // --opt=value as well as --opt value.
     std::string a = args[i];
@@ -237,7 +248,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, Door door) {
     if (window_option == nullptr && TakenOnlyBy(*spec, kWindow, kHeadless | kRecording))
       window_option = spec;
     if (TakenOnlyBy(*spec, kRecording, kWindow | kHeadless | kPage)) record_tuned = spec;
+    if (not_reported == nullptr && (spec->takers & kReport) == 0) not_reported = spec;
   }
+  if (o.flash_report && not_reported != nullptr)
+    return fail(std::string(not_reported->name) + " does not go with --flash-report");
+  if (o.reduce_flashes && o.display == DisplayRule::kFrame)
+    return fail("--reduce-flashes goes with the raster scan, not with --display frame");
   if (record_tuned != nullptr && o.record.path.empty())
     return fail(NamesTakenOnlyBy(kRecording, kWindow | kHeadless | kPage) + " go with --record");
   if (window_option != nullptr && (o.headless || !o.record.path.empty()))

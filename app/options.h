@@ -45,6 +45,8 @@ struct Options {
   bool help = false;
   bool version = false;
   bool chapters = false;
+  bool flash_report = false;    // --flash-report: the report instead of the show
+  bool reduce_flashes = false;  // for the window, the recording, the page and the report
   bool headless = false;
   std::uint64_t start_ms = 0;  // --start
   std::uint64_t end_ms = 0;    // --end; 0: none

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::uint64_t> snapshot_at = o.snapshot_at;
   std::sort(snapshot_at.begin(), snapshot_at.end());
-  Run run(MakeWebMachine({o.headless, o.window.speed, snapshot_at}), Console(stdout, false));
+  Run run(MakeWebMachine({o.headless, o.window.speed, o.reduce_flashes, snapshot_at}),
+          Console(stdout, false));
   RunRecorders recorders;
   if (!o.trace_path.empty()) {
     std::string why;

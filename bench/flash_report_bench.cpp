@@ -30,7 +30,20 @@ void BM_WholeShowHeadless(benchmark::State& state) {
   }
 }
 
+// --flash-report: windows judged wherever a flash is seen (kBurstTransitions), not only where
+// the thresholds fail; Arg(1): of the reduced picture (--reduce-flashes).
 void BM_FlashReportWholeShow(benchmark::State& state) {
+  for (auto _ : state) {
+    std::FILE* text = std::tmpfile();
+    const FlashReport report = RunFlashReport(
+        text, {.transitions = kBurstTransitions, .reduce_flashes = state.range(0) != 0});
+    benchmark::DoNotOptimize(report.refreshes);
+    std::fclose(text);
+  }
+}
+
+// The failing windows alone, as the analysis was first measured.
+void BM_FlashReportFailingOnly(benchmark::State& state) {
   for (auto _ : state) {
     std::FILE* text = std::tmpfile();
     const FlashReport report = RunFlashReport(text);
@@ -40,7 +53,8 @@ void BM_FlashReportWholeShow(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WholeShowHeadless)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlashReportWholeShow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlashReportWholeShow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlashReportFailingOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarvel

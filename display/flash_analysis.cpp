@@ -148,9 +148,23 @@ void FlashAnalyser::JudgeKind(Kind& kind, FlashKind which, std::uint64_t first_r
   if (!MoreThanAQuarter(failing)) return;
   int transitions = reported_;
   while (MoreThanAQuarter(LargestField(transitions + 1))) ++transitions;
+  // A window that fails is measured by the cells that fail it.
+  const int counted = transitions >= kFailingTransitions && reported_ < kFailingTransitions
+                          ? LargestField(kFailingTransitions)
+                          : failing;
   const double area =
-      std::min(1.0, static_cast<double>(failing * kCellPixels) / (kFieldWidth * kFieldHeight));
-  report_.windows.push_back({first_refresh, which, transitions, area});
+      std::min(1.0, static_cast<double>(counted * kCellPixels) / (kFieldWidth * kFieldHeight));
+  // Where the counted transitions are: those of the cells that hold enough of them.
+  std::uint64_t first = ~std::uint64_t{0}, last = 0;
+  for (std::size_t cell = 0; cell < kCells; ++cell) {
+    const std::size_t n = counts_[cell];
+    if (n < static_cast<std::size_t>(reported_)) continue;
+    const std::uint32_t* ring = kind.events.data() + cell * kRing;
+    const std::size_t head = kind.event_head[cell];
+    first = std::min<std::uint64_t>(first, ring[(head + kRing - n) % kRing]);
+    last = std::max<std::uint64_t>(last, ring[(head + kRing - 1) % kRing]);
+  }
+  report_.windows.push_back({first_refresh, which, transitions, area, first, last});
 }
 
 int FlashAnalyser::LargestField(int n) {
@@ -185,9 +199,12 @@ std::vector<FlashBurst> FlashBursts(const FlashReport& report) {
         open->end_refresh = std::max(open->end_refresh, end);
         open->transitions = std::max(open->transitions, w.transitions);
         open->area = std::max(open->area, w.area);
+        open->first_transition = std::min(open->first_transition, w.first_transition);
+        open->last_transition = std::max(open->last_transition, w.last_transition);
         continue;
       }
-      bursts.push_back({w.first_refresh, end, kind, w.transitions, w.area});
+      bursts.push_back({w.first_refresh, end, kind, w.transitions, w.area, w.first_transition,
+                        w.last_transition});
       open = &bursts.back();
     }
   }

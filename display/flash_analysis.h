@@ -41,6 +41,9 @@ inline constexpr int kFieldCellRows = kFieldHeight / kFlashCell;
 inline constexpr int kWindowRefreshes = kRefreshHz;
 // More than three flashes: a fourth has begun.
 inline constexpr int kFailingTransitions = 7;
+// One flash, a pair of transitions: the report names the bursts, where one covers more than a
+// quarter of a field, so that a viewer sees where the flashing is and how near the limit it comes.
+inline constexpr int kBurstTransitions = 2;
 
 enum class FlashKind : std::uint8_t { kGeneral, kRed };
 
@@ -51,9 +54,12 @@ struct FlashWindow {
   FlashKind kind;
   // The most transitions that cells covering more than a quarter of some field all hold.
   int transitions;
-  // The largest share of a field (of 213x160 pixels, at most 1) covered by cells that
-  // hold the reported number of transitions.
+  // The largest share of a field (of 213x160 pixels, at most 1) covered by cells that hold the
+  // analyser's number of transitions, or in a window that fails, the thresholds' figure.
   double area;
+  // The first and the last refresh of the transitions that those cells hold within the window.
+  std::uint64_t first_transition;
+  std::uint64_t last_transition;
   bool operator==(const FlashWindow&) const = default;
 };
 
@@ -63,13 +69,16 @@ struct FlashReport {
 };
 
 // Failing windows that overlap or touch, one run for each kind: from the first window's start to
-// the last window's end, with the most transitions and the largest area of any of them.
+// the last window's end, with the most transitions and the largest area of any of them, and the
+// refreshes where its transitions are (the first and the last of any of its windows).
 struct FlashBurst {
   std::uint64_t first_refresh;
   std::uint64_t end_refresh;  // one past the last refresh of the last window
   FlashKind kind;
   int transitions;
   double area;
+  std::uint64_t first_transition;
+  std::uint64_t last_transition;
 };
 std::vector<FlashBurst> FlashBursts(const FlashReport& report);
 

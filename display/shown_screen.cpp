@@ -7,7 +7,15 @@ namespace tarvel {
 
 void ShownScreen::Span(std::uint64_t begin_ms, std::uint64_t end_ms) {
   if (rule_ == DisplayRule::kScan)
-    composer_.Span(begin_ms, end_ms, FramePixels(), FrameRowVersions(), GetBkColor(), *this);
+    composer_.Span(begin_ms, end_ms, FramePixels(), FrameRowVersions(), GetBkColor(), reducer_);
+}
+
+void ShownScreen::StartOver() {
+  composer_ = ScanComposer();
+  reducer_.StartOver();
+  while (!refreshes_.empty()) DropOldest();
+  settled_ = false;
+  frame_generation_ = ~std::uint64_t{0};
 }
 
 void ShownScreen::OnRefreshes(std::uint64_t first, std::uint64_t /*count*/,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/display_rule.h"
+#include "display/flash_reducer.h"
 #include "display/scan_composer.h"
 
 namespace tarvel {
@@ -37,7 +38,11 @@ constexpr std::int64_t LatestRefreshFinishedBy(std::uint64_t t_us) {
 
 class ShownScreen final : private RefreshSink {
  public:
-  explicit ShownScreen(DisplayRule rule) : rule_(rule) {}
+  // By the raster scan, holds (display/flash_reducer.h; not owned) are held through.
+  explicit ShownScreen(DisplayRule rule, std::span<const RefreshSpan> holds = {})
+      : rule_(rule), reducer_(holds, *this) {}
+  ShownScreen(const ShownScreen&) = delete;
+  ShownScreen& operator=(const ShownScreen&) = delete;
 
   // The framebuffer (and background colour) as it stands now is the screen for show time
   // [begin_ms, end_ms). Calls come in show order.
@@ -45,6 +50,8 @@ class ShownScreen final : private RefreshSink {
   // What the screen shows at show time t_us (microseconds), within the span last given. Refreshes
   // older than the one shown are dropped.
   ShownPicture At(std::uint64_t t_us);
+  // Starts over (a seek): the spans from here on are a new stretch of the show.
+  void StartOver();
   // True when the picture the last At gave stays what the screen shows until the span ends: the
   // beam has finished the last refresh the span's screen makes (the frame rule: always).
   bool Settled() const { return settled_; }
@@ -74,6 +81,7 @@ class ShownScreen final : private RefreshSink {
   std::uint64_t frame_generation_ = ~std::uint64_t{0};
   // Scan rule: finished refreshes not yet overtaken, oldest first, and buffers to reuse.
   ScanComposer composer_;
+  FlashReducer reducer_;  // between the composer and this screen
   std::deque<Refresh> refreshes_;
   std::vector<ComposedScreen> spare_;
 };

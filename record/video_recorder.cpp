@@ -45,7 +45,8 @@ std::vector<VideoChapter> ClipChapters(std::span<const Chapter> chapters, const 
 VideoRecorder::VideoRecorder(std::string path, int fps, DisplayRule rule,
                              std::unique_ptr<VideoEncoder> encoder,
                              std::unique_ptr<OutputFile> file, ShowTimeSound& sound,
-                             std::unique_ptr<ProgressBar> progress, VideoClip clip)
+                             std::unique_ptr<ProgressBar> progress, VideoClip clip,
+                             std::span<const RefreshSpan> holds)
     : path_(std::move(path)),
       fps_(fps),
       rule_(rule),
@@ -55,6 +56,7 @@ VideoRecorder::VideoRecorder(std::string path, int fps, DisplayRule rule,
       progress_(std::move(progress)),
       converters_(static_cast<std::size_t>(encoder_->picture_slots()),
                   PictureConverter(encoder_->picture_format(), encoder_->scale())),
+      reducer_(holds, *this),
       clip_(clip),
       first_frame_(FirstClipFrame(clip.start_ms, fps, rule)),
       frames_written_(first_frame_),
@@ -87,7 +89,7 @@ void VideoRecorder::OnScreenSpan(std::uint64_t begin_ms, std::uint64_t end_ms, s
     FrameRuleSpan(end_ms);
   } else if (encoder_) {
     span_end_ms_ = end_ms;
-    composer_.Span(begin_ms, end_ms, FramePixels(), FrameRowVersions(), GetBkColor(), *this);
+    composer_.Span(begin_ms, end_ms, FramePixels(), FrameRowVersions(), GetBkColor(), reducer_);
   }
   // Nothing changes the music before the next exec, which comes after this span.
   SoundUntil(end_ms);
@@ -140,7 +142,7 @@ void VideoRecorder::OnFinish() {
   const bool clip_ended = clip_.end_ms != 0 && span_end_ms_ >= clip_.end_ms;
   if (rule_ == DisplayRule::kScan && encoder_->begun()) {
     // The refresh under way is drawn out from the last screen; frames end where the show did.
-    if (!clip_ended) composer_.Finish(FramePixels(), FrameRowVersions(), GetBkColor(), *this);
+    if (!clip_ended) composer_.Finish(FramePixels(), FrameRowVersions(), GetBkColor(), reducer_);
     const std::uint64_t last = FirstFrameAt(span_end_ms_, fps_);
     WriteFrames(std::min(frames_owed_, last > frames_written_ ? last - frames_written_ : 0));
     frames_owed_ = 0;

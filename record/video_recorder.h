@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/display_rule.h"
+#include "display/flash_reducer.h"
 #include "display/frame_rule.h"
 #include "display/scan_composer.h"
 #include "platform/runtime/audio.h"
@@ -46,9 +47,11 @@ class VideoRecorder : public RunObserver, private RefreshSink {
   // and, with an end, stops there (Run::EndAt): its frames are the whole recording's from
   // FirstClipFrame on, and by the raster scan those whose refresh the beam finished by the end;
   // its sound is the whole recording's from the first frame's time (sample for sample) to the end.
+  // By the raster scan, holds (display/flash_reducer.h; not owned) are held through.
   VideoRecorder(std::string path, int fps, DisplayRule rule, std::unique_ptr<VideoEncoder> encoder,
                 std::unique_ptr<OutputFile> file, ShowTimeSound& sound,
-                std::unique_ptr<ProgressBar> progress, VideoClip clip = {});
+                std::unique_ptr<ProgressBar> progress, VideoClip clip = {},
+                std::span<const RefreshSpan> holds = {});
 
   void OnEvent(std::uint64_t t_ms, std::string_view event, std::string_view arg,
                std::string_view scene) override;
@@ -89,6 +92,7 @@ class VideoRecorder : public RunObserver, private RefreshSink {
   bool with_sound_ = false;
   std::uint64_t generation_ = ~std::uint64_t{0};  // of the screen last converted; none yet
   ScanComposer composer_;
+  FlashReducer reducer_;  // between the composer and the frames
   VideoClip clip_;
   std::uint64_t first_frame_ = 0;     // the recording's frame 0 is the show's frame first_frame_
   std::uint64_t span_end_ms_ = 0;     // of the last span: no frame at or after it is written yet

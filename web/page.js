@@ -5,7 +5,8 @@
 // The address holds the program's options, ?speed=2 for --speed 2, and the program reads them
 // as the native program reads its command line (app/options.cpp): ?headless (virtual clock, as
 // fast as it goes; here also no overlay and no sound), ?trace (the trace, offered for download),
-// ?snapshot-at=MS,... (the canvas read back at those show times), ?keys=T:KEY,... and ?speed=X.
+// ?snapshot-at=MS,... (the canvas read back at those show times), ?keys=T:KEY,..., ?speed=X and
+// ?reduce-flashes (which the overlay's box adds).
 // Options it refuses end the run at once with its one line of error, shown in the overlay.
 // What a run did is in window.tarvel for whoever drives the page.
 "use strict";
@@ -28,6 +29,30 @@
   var textScreen = document.getElementById("text-screen");
   var overlay = document.getElementById("overlay");
   var overlayStatus = document.getElementById("overlay-status");
+  // The overlay's "reduce flashes" (--reduce-flashes): remembered, and at first as the visitor's
+  // system asks for motion (prefers-reduced-motion).
+  var reduceBox = document.getElementById("reduce-flashes");
+  var REDUCE_KEY = "tarvel.reduceFlashes";
+  function storedChoice() {
+    try { return localStorage.getItem(REDUCE_KEY); } catch (e) { return null; }
+  }
+  var stored = storedChoice();
+  reduceBox.checked = stored !== null ? stored === "1"
+    : !!(window.matchMedia && matchMedia("(prefers-reduced-motion: reduce)").matches);
+  reduceBox.addEventListener("change", function () {
+    try { localStorage.setItem(REDUCE_KEY, reduceBox.checked ? "1" : "0"); } catch (e) {}
+  });
+  // Choosing is not starting.
+  document.getElementById("reduce-choice").addEventListener("click", function (e) {
+    e.stopPropagation();
+  });
+  // The program's arguments: the address, with the overlay's choice added to it.
+  function address() {
+    var query = location.search;
+    if (reduceBox.checked && !params.has("reduce-flashes"))
+      query = (query ? query + "&" : "?") + "reduce-flashes";
+    return query;
+  }
   var ended = document.getElementById("ended");
   var traceLink = document.getElementById("trace-link");
 
@@ -337,7 +362,8 @@
       layout();
       inst.FS.writeFile("/msx2.s3m", tune);
       // The program reads the address as the native program reads its command line.
-      inst.callMain(location.search ? [location.search] : []);
+      state.address = address();
+      inst.callMain(state.address ? [state.address] : []);
     }).catch(function (e) {
       state.errors.push(String(e));
       state.state = "failed";
@@ -360,6 +386,7 @@
       return;
     }
     if (!running) {
+      if (e.target === reduceBox) return;  // space on the box ticks it
       if (!overlay.hidden) {
         e.preventDefault();
         start();

@@ -58,7 +58,8 @@ class WebMachine final : public Machine {
   explicit WebMachine(const WebMachineOptions& options)
       : options_(options),
         pacer_(options.speed),
-        screen_(options.headless ? DisplayRule::kFrame : DisplayRule::kScan),
+        screen_(options.headless ? DisplayRule::kFrame : DisplayRule::kScan,
+                options.reduce_flashes ? ShowFlashHolds() : std::span<const RefreshSpan>{}),
         rgba_(kScreenPixels * 4) {}
   ~WebMachine() override { Shutdown(); }
 

@@ -14,6 +14,7 @@ namespace tarvel {
 struct WebMachineOptions {
   bool headless = false;
   double speed = 1.0;
+  bool reduce_flashes = false;  // live: the raster scan held through the show's flash bursts
   // Show times at which the frame-rule picture goes to the canvas and is read back by the page.
   std::vector<std::uint64_t> snapshot_at;  // sorted
 };

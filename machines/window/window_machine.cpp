@@ -105,7 +105,8 @@ class WindowMachine final : public Machine {
   explicit WindowMachine(const WindowOptions& options)
       : options_(options),
         pacer_(options.speed),
-        screen_(options.display),
+        screen_(options.display,
+                options.reduce_flashes ? ShowFlashHolds() : std::span<const RefreshSpan>{}),
         volume_(options.settings.volume),
         muted_(options.settings.muted),
         place_(options.settings.window) {
@@ -584,7 +585,7 @@ void WindowMachine::Jumped(std::uint64_t t_ms) {
   const Nanos now = Now();
   pacer_.Jump(now, t_ms);
   paused_at_ = now;
-  screen_ = ShownScreen(options_.display);
+  screen_.StartOver();
   // A control's seek lands on its microsecond (a refresh's start), inside the wait at t_ms.
   if (going_to_us_ && *going_to_us_ / 1000 == t_ms && pacer_.anchored()) {
     pacer_.MoveShowTime(now, *going_to_us_);

@@ -25,6 +25,7 @@ struct WindowOptions {
   // opened with, the sharp fill in full screen and once it is resized.
   std::optional<Fit> fit = std::nullopt;
   DisplayRule display = DisplayRule::kScan;
+  bool reduce_flashes = false;  // the raster scan held through the show's flash bursts
   // PrintScreen: handed the picture shown (kScreenPixels displayed indices, index 0 already the
   // background colour) and its show time in ms. Nothing happens without one.
   std::function<void(const std::uint8_t* picture, std::uint64_t show_ms)> screenshot = nullptr;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/key_names.h"
+#include "display/flash_reducer.h"
 #include "show/scene_table.h"
 
 namespace tarvel {
@@ -66,6 +67,15 @@ TEST(Options, EachMachineTakesOnlyItsOwnOptions) {
       {{"--headless=yes"}, "--headless takes no value: --headless=yes"},
       {{"--scale", "3", "--fullscreen"}, ""},
       {{"--record", "x.mkv", "--fps", "30", "--display", "frame"}, ""},
+      {{"--reduce-flashes", "--scale", "2"}, ""},
+      {{"--record", "x.mkv", "--reduce-flashes"}, ""},
+      {{"--reduce-flashes", "--display", "frame"},
+       "--reduce-flashes goes with the raster scan, not with --display frame"},
+      {{"--flash-report", "--reduce-flashes", "--display", "frame"},
+       "--reduce-flashes goes with the raster scan, not with --display frame"},
+      {{"--flash-report", "--display", "frame", "--start", "day0", "--end", "day2"}, ""},
+      {{"--flash-report", "--trace", "t.tsv"}, "--trace does not go with --flash-report"},
+      {{"--headless", "--flash-report"}, "--headless does not go with --flash-report"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args.front();
@@ -74,7 +84,8 @@ TEST(Options, EachMachineTakesOnlyItsOwnOptions) {
 
 TEST(Options, HelpNamesTheKeysAndTheExitCodes) {
   const std::string help = UsageText("INT, TERM");
-  for (const char* part : {"ESC", "F11", "Pause", "PrintScreen", "Exit codes", "128 + N"}) {
+  for (const char* part : {"ESC", "F11", "Pause", "PrintScreen", "Exit codes", "128 + N",
+                           kFlashWarning.data(), "--reduce-flashes holds"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 }
@@ -145,6 +156,8 @@ TEST(Options, StartAndEndTakeShowTimesWithinTheShow) {
   }
   // The page does not take them (yet).
   EXPECT_EQ(ParseAddress("?start=5").error, "--start is not an option of the page");
+  EXPECT_TRUE(ParseAddress("?reduce-flashes").options.reduce_flashes);
+  EXPECT_EQ(ParseAddress("?flash-report").error, "--flash-report is not an option of the page");
 }
 
 TEST(Options, ChaptersPrintsTheTableWithLengths) {

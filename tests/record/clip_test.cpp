@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "display/flash_reducer.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
@@ -88,6 +89,42 @@ TEST_F(ClipTest, EveryRecordingListsTheChaptersItHolds) {
     EXPECT_EQ(ChapterTitles(file),
               (std::vector<std::string>{"0.000000,1.090000,Titles", "1.090000,14.916000,Day 0"}))
         << file;
+  }
+}
+
+// --reduce-flashes changes a lossless recording only inside the show's flash holds, where each
+// frame is the one before the hold: the title cards' three and day 0's opening. Frame k at 60
+// fps is refresh k.
+TEST_F(ClipTest, ReducedFlashesDifferOnlyInsideTheHolds) {
+  for (const auto& [start, end] : {std::pair<std::uint64_t, std::uint64_t>{0, 10000},
+                                   std::pair<std::uint64_t, std::uint64_t>{20000, 22000}}) {
+    const std::vector<std::string> span = {"--lossless", "--start", std::to_string(start), "--end",
+                                           std::to_string(end)};
+    Record("plain.mkv", span);
+    std::vector<std::string> reducing = span;
+    reducing.push_back("--reduce-flashes");
+    Record("reduced.mkv", reducing);
+    const std::vector<std::string> plain = FrameHashes("plain.mkv");
+    const std::vector<std::string> reduced = FrameHashes("reduced.mkv");
+    ASSERT_EQ(plain.size(), reduced.size());
+    const std::uint64_t first = start * 60 / 1000;
+    std::size_t held = 0, changed = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      const std::uint64_t refresh = first + i;
+      const RefreshSpan* hold = nullptr;
+      for (const RefreshSpan& h : ShowFlashHolds())
+        if (h.first <= refresh && refresh < h.end) hold = &h;
+      if (hold == nullptr) {
+        EXPECT_EQ(reduced[i], plain[i]) << "refresh " << refresh;
+        continue;
+      }
+      ++held;
+      changed += reduced[i] != plain[i] ? 1 : 0;
+      ASSERT_GT(hold->first, first);
+      EXPECT_EQ(reduced[i], plain[hold->first - 1 - first]) << "refresh " << refresh;
+    }
+    EXPECT_GT(held, 0u) << start;
+    EXPECT_GT(changed, 0u) << start;
   }
 }
 

@@ -334,6 +334,65 @@ class HiddenPageTest(unittest.TestCase):
         self.assertLess(abs(since_start - s["hiddenMs"] - s["showMs"]), 400, (since_start, s))
 
 
+class FlashWarningTest(unittest.TestCase):
+    """The start overlay warns of the show's flashing and offers to reduce them: the choice goes
+    to the program as --reduce-flashes, is remembered across a reload, and starts checked when
+    the visitor's system asks for reduced motion."""
+
+    WARNING = "The show contains flashing that may affect photosensitive viewers."
+
+    def overlay(self, page):
+        assert page.wait_for("window.tarvel && tarvel.state === 'ready'", 60), "never loaded"
+        return page.evaluate(
+            "({shown: !document.getElementById('overlay').hidden,"
+            " warning: document.getElementById('flash-warning').textContent,"
+            " checked: document.getElementById('reduce-flashes').checked,"
+            " label: document.getElementById('reduce-choice').textContent.trim()})")
+
+    def test_the_warning_and_its_choice_go_through_the_show_and_stay(self):
+        with PageRun("") as page:
+            self.overlay(page)
+            page.evaluate("localStorage.clear()")
+            page.call("Page.reload")
+            time.sleep(0.5)
+            o = self.overlay(page)
+            self.assertEqual(o, {"shown": True, "warning": self.WARNING, "checked": False,
+                                 "label": "reduce flashes"})
+            box = page.evaluate(
+                "(function () { var r = document.getElementById('reduce-flashes')"
+                ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+            page.click(box[0], box[1])
+            self.assertTrue(page.evaluate("document.getElementById('reduce-flashes').checked"))
+            self.assertEqual(page.evaluate("tarvel.state"), "ready", "ticking started the show")
+            page.screenshot(os.path.join(work.name, "overlay.png"))
+            if os.environ.get("TARVEL_KEEP_SCREENSHOT"):
+                page.screenshot(os.environ["TARVEL_KEEP_SCREENSHOT"])
+            page.call("Page.reload")
+            time.sleep(0.5)
+            self.assertTrue(self.overlay(page)["checked"], "the choice was not remembered")
+            start_live(page)
+            time.sleep(1)
+            self.assertEqual(page.evaluate("tarvel.address"), "?reduce-flashes")
+            self.assertEqual(page.evaluate("tarvel.errors"), [])
+            self.assertEqual(page.evaluate("tarvel.state"), "running")
+            page.evaluate("localStorage.clear()")
+
+    def test_reduced_motion_starts_it_checked(self):
+        with PageRun("") as page:
+            self.overlay(page)
+            page.evaluate("localStorage.clear()")
+            page.call("Emulation.setEmulatedMedia",
+                      features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+            page.call("Page.reload")
+            time.sleep(0.5)
+            self.assertTrue(self.overlay(page)["checked"])
+            page.call("Emulation.setEmulatedMedia",
+                      features=[{"name": "prefers-reduced-motion", "value": "no-preference"}])
+            page.call("Page.reload")
+            time.sleep(0.5)
+            self.assertFalse(self.overlay(page)["checked"])
+
+
 if __name__ == "__main__":
     if len(sys.argv) < 3:
         sys.exit(__doc__)
