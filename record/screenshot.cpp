@@ -10,6 +10,9 @@
 #include "platform/runtime/printable.h"
 #include "platform/runtime/xdg_folder.h"
 #include "record/png_writer.h"
+#ifdef _WIN32
+#include "record/windows/known_folders.h"
+#endif
 
 namespace tarvel {
 namespace {
@@ -19,6 +22,7 @@ bool IsFolder(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+#ifndef _WIN32
 // XDG_PICTURES_DIR="$HOME/Pictures" from user-dirs.dirs: only $HOME is expanded, as there.
 std::string FromUserDirs() {
   const std::string config = XdgBaseFolder("XDG_CONFIG_HOME", ".config");
@@ -36,12 +40,17 @@ std::string FromUserDirs() {
   }
   return {};
 }
+#endif
 
 }  // namespace
 
 std::string PicturesFolder() {
+#ifdef _WIN32
+  std::string folder = PicturesKnownFolder();
+#else
   const char* env = std::getenv("XDG_PICTURES_DIR");
   std::string folder = env != nullptr ? env : FromUserDirs();
+#endif
   if (!IsFolder(folder)) return {};
   if (folder.back() != '/') folder += '/';
   return folder;

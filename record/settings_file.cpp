@@ -17,6 +17,9 @@
 #include "platform/runtime/printable.h"
 #include "platform/runtime/xdg_folder.h"
 #include "record/output_file.h"
+#ifdef _WIN32
+#include "record/windows/known_folders.h"
+#endif
 
 namespace tarvel {
 namespace {
@@ -43,7 +46,12 @@ void Complain(const std::string& path, const std::string& what) {
 }  // namespace
 
 std::string SettingsPath() {
+#ifdef _WIN32
+  // %APPDATA%\tarvel\settings, as Windows programs keep theirs.
+  const std::string config = RoamingAppDataFolder();
+#else
   const std::string config = XdgBaseFolder("XDG_CONFIG_HOME", ".config");
+#endif
   return config.empty() ? std::string{} : config + "/tarvel/settings";
 }
 

@@ -107,6 +107,27 @@ else
   failed "the unpacked zip in $place"
 fi
 
+# A short window run on an X server of its own: the viewer's settings are kept where Windows
+# programs keep theirs, %APPDATA%\tarvel\settings.
+settings="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/tarvel/settings"
+rm -f "$settings"
+if command -v Xvfb >/dev/null 2>&1; then
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
+  xvfb=$!
+  # Wine's server and desktop outlive the runs above, which had no display: they go first.
+  "${TARVEL_WINESERVER:-$(dirname "$wine")/wineserver}" -k 2>/dev/null
+  "${TARVEL_WINESERVER:-$(dirname "$wine")/wineserver}" -w 2>/dev/null
+  for _ in 1 2 3 4 5 6 7 8 9 10; do [ -s "$work/display" ] && break; sleep 0.5; done
+  (cd "$work/windows" && DISPLAY=":$(cat "$work/display")" timeout 120 "$wine" \
+    "$win/tarvel/tarvel.exe" --speed 100 --end 3000 >/dev/null 2>&1 </dev/null)
+  kill "$xvfb" 2>/dev/null
+  if grep -q "^volume=" "$settings" 2>/dev/null; then
+    ok "the window keeps its settings in the roaming application data, under tarvel"
+  else
+    failed "the window's settings: nothing in $settings"
+  fi
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "windows: $failures FAILED" >&2
   exit 1
