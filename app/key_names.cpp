@@ -2,6 +2,7 @@
 #include "app/key_names.h"
 
 #include <cstdint>
+#include <string>
 
 #include "app/option_text.h"
 
@@ -23,7 +24,12 @@ constexpr NamedKey kNamedKeys[] = {
 
 }  // namespace
 
-std::optional<KeyStroke> KeyByName(std::string_view name) {
+std::optional<KeyStroke> KeyByName(std::string_view typed) {
+  // Names are taken in any case (ESC, F11, A): a letter types its lower-case character.
+  std::string name(typed);
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   for (const NamedKey& k : kNamedKeys) {
     if (name == k.name) return k.key;
   }
@@ -31,7 +37,8 @@ std::optional<KeyStroke> KeyByName(std::string_view name) {
       ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9')))
     return KeyStroke{static_cast<std::uint8_t>(name[0]), 0};
   std::uint64_t n = 0;
-  if (name.size() >= 2 && name[0] == 'f' && ParseUnsigned(name.substr(1), n) && n >= 1 && n <= 10)
+  if (name.size() >= 2 && name[0] == 'f' && ParseUnsigned(std::string_view(name).substr(1), n) &&
+      n >= 1 && n <= 10)
     return KeyStroke{0, static_cast<std::uint8_t>(58 + n)};
   // Two or more digits: a key code (a single digit is that character).
   if (name.size() >= 2 && ParseUnsigned(name, n) && n <= 255)

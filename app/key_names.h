@@ -1,6 +1,7 @@
 // The names a key can be given on a command line or in a page's address to type it at a show
 // time (--keys, ?keys): esc, enter, space, tab, backspace, a-z, 0-9, f1-f12, the cursor and
-// editing keys, or a key code of two or more digits.
+// editing keys, or a key code of two or more digits;
+// in any case.
 #pragma once
 
 #include <optional>

@@ -61,6 +61,18 @@ int CreateError(const std::string& message) {
   return StartError(message);
 }
 
+// Writes the program's own text (--help, --version) to standard output: a write that fails is
+// one line and code 3, as for any output.
+int PrintText(const std::string& text, const char* what) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "tarvel: %s on standard output failed: %s\n", what,
+                 std::strerror(errno != 0 ? errno : EIO));
+    return kOutputFailed;
+  }
+  return 0;
+}
+
 // Ends the program once the run has finished: every output is written and closed, the music and
 // the window are gone. What is left of an ordinary return is the teardown of the sixty-odd
 // libraries the program links, which changes nothing and costs milliseconds (more when their code
@@ -85,18 +97,9 @@ int main(int argc, char** argv) {
   const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) return UsageError(parsed.error);
   const Options& o = parsed.options;
-  if (o.help) {
-    std::fputs(UsageText(EndSignalNames()).c_str(), stdout);
-    return 0;
-  }
-  if (o.version) {
-    std::printf("tarvel %s\n", TARVEL_VERSION);
-    return 0;
-  }
-  if (o.chapters) {
-    std::fputs(ChapterTable(ShowChapters()).c_str(), stdout);
-    return 0;
-  }
+  if (o.help) return PrintText(UsageText(EndSignalNames()), "the help");
+  if (o.version) return PrintText(std::string("tarvel ") + TARVEL_VERSION + "\n", "the version");
+  if (o.chapters) return PrintText(ChapterTable(ShowChapters()), "the chapters");
   if (o.flash_report) {
     // A report, not a judgement: exit 0 whatever it finds. The show's text screen goes nowhere.
     std::FILE* text = std::tmpfile();
@@ -104,8 +107,7 @@ int main(int argc, char** argv) {
     const FlashReport report = RunFlashReport(
         text, {kBurstTransitions, o.display, o.reduce_flashes, o.start_ms, o.end_ms});
     std::fclose(text);
-    std::fputs(FlashReportText(report, ShowChapters()).c_str(), stdout);
-    return ExitNow(0);
+    return ExitNow(PrintText(FlashReportText(report, ShowChapters()), "the report"));
   }
 
   // Every check comes before any file is made: each failure is one line, and nothing is left.
@@ -210,7 +212,13 @@ int main(int argc, char** argv) {
 
   const int code = PlayShow(run, o.start_ms);
   run.Finish();
-  if ((traced != nullptr && traced->failed()) ||
+  // The text screen is an output too; one that a signal cut short (a terminal hung up) keeps the
+  // signal's code.
+  const int text_error = run.console().write_error();
+  if (text_error != 0)
+    std::fprintf(stderr, "tarvel: the text screen on standard output failed: %s\n",
+                 std::strerror(text_error));
+  if ((text_error != 0 && code < 128) || (traced != nullptr && traced->failed()) ||
       (snapshotted != nullptr && snapshotted->failed()) ||
       (recorder != nullptr && recorder->failed()))
     return ExitNow(kOutputFailed);

@@ -10,21 +10,21 @@ namespace {
 
 constexpr OptionSpec kOptions[] = {
     {"--headless", ValueKind::kNone, "", 0, 0, kHeadless | kRecording | kPage,
-     "no window and no audio; show time runs on a virtual clock",
+     "no window, no audio; show time runs on a virtual clock",
      [](Options& o, const OptionValue&) { o.headless = true; }},
     // Far below 0.01 the show's times, slowed down, overflow the clock's conversions.
     {"--speed", ValueKind::kNumber, "X", 0.01, 10000, kWindow | kPage,
-     "play X times faster than real time (window; 0.01-10000;\ndefault 1)",
+     "window: play X times faster than real time\n(0.01 to 10000; default 1)",
      [](Options& o, const OptionValue& v) { o.window.speed = v.number; }},
     {"--scale", ValueKind::kWhole, "N", 1, 16, kWindow,
-     "window scale factor (default: the largest that fits)",
+     "window: scale by N (1 to 16; default the largest that\nfits)",
      [](Options& o, const OptionValue& v) { o.window.scale = v.whole; }},
     {"--fullscreen", ValueKind::kNone, "", 0, 0, kWindow,
      "start in full screen (F11 or Alt+Enter toggles)",
      [](Options& o, const OptionValue&) { o.window.fullscreen = true; }},
     {"--fit", ValueKind::kChoice, "integer|fill", 0, 0, kWindow,
-     "window: whole factors only, or fill it (4:3, sharp); default\n"
-     "integer at the window's own size, fill in full screen or resized",
+     "window: whole factors only, or fill it (4:3, sharp);\n"
+     "default integer at the window's own size, fill in\nfull screen or resized",
      [](Options& o, const OptionValue& v) {
        o.window.fit = v.choice == 0 ? Fit::kInteger : Fit::kFill;
      }},
@@ -48,22 +48,23 @@ constexpr OptionSpec kOptions[] = {
        o.snapshot_at.insert(o.snapshot_at.end(), v.times.begin(), v.times.end());
      }},
     {"--keys", ValueKind::kKeys, "T:KEY,...", 0, 0, kEvery,
-     "type KEY at show time T (ms); KEY is esc, enter, space, tab,\n"
-     "backspace, a-z, 0-9, f1-f12, up, down, left, right, home, end,\n"
-     "pgup, pgdn, ins, del, or a key code of two or more digits",
+     "type KEY at show time T (ms); KEY is esc, enter,\n"
+     "space, tab, backspace, a-z, 0-9, f1-f12, up, down,\n"
+     "left, right, home, end, pgup, pgdn, ins, del (in any\n"
+     "case), or a key code of two or more digits",
      [](Options& o, const OptionValue& v) {
        o.keys.insert(o.keys.end(), v.keys.begin(), v.keys.end());
      }},
     {"--start", ValueKind::kShowTime, "T", 0, kShowLengthMs - 1, kNative | kReport,
-     "start at show time T: ms, m:ss[.mmm] or a chapter (--chapters);\n"
-     "the show before it is played unseen on the virtual clock",
+     "start at show time T: ms, m:ss[.mmm] or a chapter\n"
+     "(--chapters); the show before it is played unseen on\nthe virtual clock",
      [](Options& o, const OptionValue& v) { o.start_ms = v.times.front(); }},
     {"--end", ValueKind::kShowTime, "T", 1, kShowLengthMs, kNative | kReport,
-     "end the run at show time T, with code 0 and no text screen",
+     "end the run at show time T, with code 0 and no text\nscreen",
      [](Options& o, const OptionValue& v) { o.end_ms = v.times.front(); }},
     {"--display", ValueKind::kChoice, "scan|frame", 0, 0, kNative | kReport,
-     "what the window and the recording show: the raster scan of a\n"
-     "60 Hz monitor (default), or each state of the screen whole",
+     "what the window and the recording show: the raster\n"
+     "scan of a 60 Hz monitor (default), or each state of\nthe screen whole",
      [](Options& o, const OptionValue& v) {
        o.display = v.choice == 0 ? DisplayRule::kScan : DisplayRule::kFrame;
      }},
@@ -78,16 +79,16 @@ constexpr OptionSpec kOptions[] = {
      [](Options& o, const OptionValue&) { o.flash_report = true; }},
     // A recording runs on the virtual clock: --headless changes nothing.
     {"--record", ValueKind::kFile, "FILE", 0, 0, kHeadless | kRecording,
-     "record the show as a video (.mkv, .mp4 or .webm), headless",
+     "record the show as a video (.mkv, .mp4 or .webm),\nheadless",
      [](Options& o, const OptionValue& v) { o.record.path = v.text; }},
     {"--lossless", ValueKind::kNone, "", 0, 0, kRecording,
      "record with a lossless codec (FFV1 and FLAC in .mkv)",
      [](Options& o, const OptionValue&) { o.record.lossless = true; }},
     {"--fps", ValueKind::kWhole, "N", 1, 240, kRecording,
-     "frames per second of the recording (1-240; default 60)",
+     "frames per second of the recording (1 to 240;\ndefault 60)",
      [](Options& o, const OptionValue& v) { o.record.fps = v.whole; }},
     {"--record-scale", ValueKind::kWhole, "N", 1, 8, kRecording,
-     "scale the recording by N (1-8; default 2, 1280x960)",
+     "scale the recording by N (1 to 8; default 2,\n1280x960)",
      [](Options& o, const OptionValue& v) { o.record.scale = v.whole; }},
     {"--chapters", ValueKind::kNone, "", 0, 0, kNative,
      "print the chapters (name, start, length, label)",

@@ -39,12 +39,14 @@ std::string Choices(std::string_view words) {
 std::string ReadValue(const OptionSpec& spec, const std::optional<std::string>& given,
                       OptionValue& out) {
   const std::string name(spec.name);
-  const std::string v = given.value_or("");
+  if (spec.kind == ValueKind::kNone) return {};
+  // The last option on the line, with nothing after it.
+  if (!given) return name + " needs a value";
+  const std::string& v = *given;
   switch (spec.kind) {
     case ValueKind::kNone:
       return {};
     case ValueKind::kNumber: {
-      if (!given) return name + " needs a value";
       double number = 0;
       if (!ParseDecimal(v, number) || !std::isfinite(number) || number < spec.min ||
           number > spec.max)
@@ -55,7 +57,7 @@ std::string ReadValue(const OptionSpec& spec, const std::optional<std::string>& 
     }
     case ValueKind::kWhole: {
       std::uint64_t n = 0;
-      if (!given || !ParseUnsigned(v, n) || static_cast<double>(n) < spec.min ||
+      if (!ParseUnsigned(v, n) || static_cast<double>(n) < spec.min ||
           static_cast<double>(n) > spec.max)
         return name + " must be a whole number from " + Bound(spec.min) + " to " + Bound(spec.max);
       out.whole = static_cast<int>(n);
@@ -64,18 +66,17 @@ std::string ReadValue(const OptionSpec& spec, const std::optional<std::string>& 
     case ValueKind::kChoice: {
       const std::vector<std::string_view> words = SplitAt(spec.value_name, '|');
       const auto word = std::find(words.begin(), words.end(), v);
-      if (!given || word == words.end()) return name + " must be " + Choices(spec.value_name);
+      if (word == words.end()) return name + " must be " + Choices(spec.value_name);
       out.choice = static_cast<std::size_t>(word - words.begin());
       return {};
     }
     case ValueKind::kFile:
     case ValueKind::kFolder:
-      if (!given || v.empty())
+      if (v.empty())
         return name + (spec.kind == ValueKind::kFile ? " needs a file name" : " needs a directory");
       out.text = v;
       return {};
     case ValueKind::kShowTimes:
-      if (!given) return name + " needs a list of show times";
       for (const std::string_view t : SplitCommas(v)) {
         std::uint64_t ms = 0;
         if (!ParseUnsigned(t, ms)) return name + ": not a show time in ms: " + Printable(t);
@@ -83,7 +84,6 @@ std::string ReadValue(const OptionSpec& spec, const std::optional<std::string>& 
       }
       return {};
     case ValueKind::kShowTime: {
-      if (!given) return name + " needs a show time";
       const auto t = ParseShowTime(v, ShowChapters());
       if (!t)
         return name + ": not a show time (ms, m:ss, m:ss.mmm or a chapter name): " + Printable(v);
@@ -95,7 +95,6 @@ std::string ReadValue(const OptionSpec& spec, const std::optional<std::string>& 
       return {};
     }
     case ValueKind::kKeys:
-      if (!given) return name + " needs a list of T:KEY";
       for (const std::string_view item : SplitCommas(v)) {
         const std::size_t colon = item.find(':');
         std::uint64_t t = 0;
@@ -190,9 +189,12 @@ std::string UsageText(std::string_view end_signals) {
          "\n"
          "Exit codes:\n"
          "  0        the whole show\n"
-         "  1        ESC at a checkpoint, a closed window, or graphics that could not start\n"
-         "  2        a bad command line, or an output that can't be made (nothing is created)\n"
-         "  3        an output that could not be written completely (it leaves nothing)\n"
+         "  1        ESC at a checkpoint, a closed window, or graphics that can't start\n"
+         "  2        a bad command line, or an output that can't be made: one line, and\n"
+         "           nothing is created\n"
+         "  3        an output not written completely (the trace, a snapshot, the\n"
+         "           recording, or this text, the version or the text screen on standard\n"
+         "           output): one line each, and a file leaves nothing of itself\n"
          "  128 + N  signal N: outputs finished, music stopped; the signals are\n" +
          WrappedSignalNames(end_signals);
 }

@@ -1,5 +1,6 @@
 // Prints the table of options, one a line: the name, the value as --help shows it ("-" for
-// none) and the machines that take it, separated by tabs. Not installed: the build's checks hold
+// none), the machines that take it and, for a number, its bounds ("-" for none), separated by
+// tabs. Not installed: the build's checks hold
 // the man page to it.
 #include <cstdio>
 #include <string>
@@ -21,8 +22,14 @@ int main() {
       takers += t.name;
     }
     const std::string value = spec.value_name.empty() ? "-" : std::string(spec.value_name);
-    std::printf("%.*s\t%s\t%s\n", static_cast<int>(spec.name.size()), spec.name.data(),
+    const bool bounded = spec.kind == ValueKind::kNumber || spec.kind == ValueKind::kWhole;
+    std::printf("%.*s\t%s\t%s\t", static_cast<int>(spec.name.size()), spec.name.data(),
                 value.c_str(), takers.c_str());
+    if (bounded) {
+      std::printf("%g\t%g\n", spec.min, spec.max);
+    } else {
+      std::printf("-\t-\n");
+    }
   }
   return 0;
 }

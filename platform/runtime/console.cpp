@@ -39,7 +39,7 @@ void Console::Clear() {
     std::fprintf(out_, "\x1b[%d;1H", rows);
     for (int r = 0; r < rows; ++r) std::fputc('\n', out_);
     std::fputs("\x1b[H", out_);
-    std::fflush(out_);
+    Push();
   }
 }
 
@@ -82,7 +82,7 @@ void Console::Write(std::string_view text) {
       Put(c);
     }
   }
-  if (terminal_) std::fflush(out_);
+  if (terminal_) Push();
 }
 
 void Console::WriteLn(std::string_view text) {
@@ -91,7 +91,7 @@ void Console::WriteLn(std::string_view text) {
   // A line that was ended counts as written, even when empty.
   last_row_ = std::max(last_row_, row_ - 1);
   dirty_ = true;
-  if (terminal_) std::fflush(out_);
+  if (terminal_) Push();
 }
 
 void Console::Flush() {
@@ -102,8 +102,16 @@ void Console::Flush() {
     std::fputs(line.c_str(), out_);
     std::fputc('\n', out_);
   }
-  std::fflush(out_);
+  Push();
   dirty_ = false;
+}
+
+void Console::Push() {
+  // A failed write marks the stream; the error stays until the stream is cleared, so each push
+  // sees it, and the first one keeps its reason.
+  errno = 0;
+  if ((std::fflush(out_) != 0 || std::ferror(out_) != 0) && write_error_ == 0)
+    write_error_ = errno != 0 ? errno : EIO;
 }
 
 }  // namespace tarvel

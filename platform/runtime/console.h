@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -29,9 +30,20 @@ class Console {
   // Non-terminal: prints the rows up to the last one written, trailing blanks trimmed, once.
   void Flush();
 
+  // What the screen holds: its rows (each as long as its last character written) and the
+  // cursor's cell (1-based).
+  const std::array<std::string, kRows>& rows() const { return rows_; }
+  int column() const { return col_; }
+  int row() const { return row_; }
+  // The errno of the first write to out that failed, or 0: every write is checked as it is
+  // handed on (a terminal's at each text written, the plain rows' at the end).
+  int write_error() const { return write_error_; }
+
  private:
   void Put(char c);
   void NewLine();
+  // Hands what was written on to out, noting a failure.
+  void Push();
 
   std::FILE* out_;
   bool terminal_;
@@ -39,6 +51,7 @@ class Console {
   int col_ = 1;
   int row_ = 1;
   int last_row_ = 0;
+  int write_error_ = 0;
   std::array<std::string, kRows> rows_;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/key_names.h"
+#include "app/option_table.h"
 #include "display/flash_reducer.h"
 #include "show/scene_table.h"
 
@@ -92,12 +93,35 @@ TEST(Options, HelpNamesTheKeysAndTheExitCodes) {
 
 TEST(Options, KeyNames) {
   const std::pair<const char*, KeyStroke> cases[] = {
-      {"esc", {27, 0}},      {"enter", {13, 0}}, {"space", {32, 0}}, {"tab", {9, 0}},
-      {"backspace", {8, 0}}, {"q", {'q', 0}},    {"0", {'0', 0}},    {"f10", {0, 68}},
-      {"f11", {0, 133}},     {"f12", {0, 134}},  {"home", {0, 71}},  {"up", {0, 72}},
-      {"pgup", {0, 73}},     {"left", {0, 75}},  {"right", {0, 77}}, {"end", {0, 79}},
-      {"down", {0, 80}},     {"pgdn", {0, 81}},  {"ins", {0, 82}},   {"del", {0, 83}},
-      {"255", {255, 0}},     {"00", {0, 0}},
+      {"esc", {27, 0}},
+      {"enter", {13, 0}},
+      {"space", {32, 0}},
+      {"tab", {9, 0}},
+      {"backspace", {8, 0}},
+      {"q", {'q', 0}},
+      {"0", {'0', 0}},
+      {"f10", {0, 68}},
+      {"f11", {0, 133}},
+      {"f12", {0, 134}},
+      {"home", {0, 71}},
+      {"up", {0, 72}},
+      {"pgup", {0, 73}},
+      {"left", {0, 75}},
+      {"right", {0, 77}},
+      {"end", {0, 79}},
+      {"down", {0, 80}},
+      {"pgdn", {0, 81}},
+      {"ins", {0, 82}},
+      {"del", {0, 83}},
+      {"255", {255, 0}},
+      {"00", {0, 0}},
+      // In any case; a capital letter types the lower-case one, as the name in lower case.
+      {"ESC", {27, 0}},
+      {"Enter", {13, 0}},
+      {"F11", {0, 133}},
+      {"F1", {0, 59}},
+      {"PgDn", {0, 81}},
+      {"A", {'a', 0}},
   };
   for (const auto& [name, key] : cases) {
     const auto parsed = KeyByName(name);
@@ -105,7 +129,7 @@ TEST(Options, KeyNames) {
     EXPECT_EQ(parsed->code, key.code) << name;
     EXPECT_EQ(parsed->scan, key.scan) << name;
   }
-  for (const char* bad : {"", "256", "A", "f0", "f13", "escape", "-1"})
+  for (const char* bad : {"", "256", "AA", "F0", "f13", "escape", "-1"})
     EXPECT_FALSE(KeyByName(bad)) << bad;
 }
 
@@ -140,7 +164,7 @@ TEST(Options, StartAndEndTakeShowTimesWithinTheShow) {
     std::vector<std::string> args;
     std::string error;
   } bad[] = {
-      {{"--start"}, "--start needs a show time"},
+      {{"--start"}, "--start needs a value"},
       {{"--start", "1:60"},
        "--start: not a show time (ms, m:ss, m:ss.mmm or a chapter name): 1:60"},
       {{"--end", "Day\t0"},
@@ -166,6 +190,20 @@ TEST(Options, ChaptersPrintsTheTableWithLengths) {
   EXPECT_NE(table.find("\ngreetings    3:19.176   0:56.549  Greetings\n"), std::string::npos)
       << table;
   EXPECT_TRUE(ParseOptions({"--chapters"}).options.chapters);
+}
+
+// An option that takes a value, last on the line: the message says the value is missing, not
+// that it is malformed, whatever its kind.
+TEST(Options, AMissingValueIsNamedAsMissing) {
+  int kinds_seen = 0;
+  for (const OptionSpec& spec : OptionTable()) {
+    if (spec.kind == ValueKind::kNone) continue;
+    ++kinds_seen;
+    const std::string name(spec.name);
+    EXPECT_EQ(ParseOptions({name}).error, name + " needs a value");
+    EXPECT_EQ(ParseOptions({"--fullscreen", name}).error, name + " needs a value");
+  }
+  EXPECT_GE(kinds_seen, 8);
 }
 
 TEST(Options, SpeedIsBoundedToAHundredthAndTenThousand) {

@@ -237,6 +237,24 @@ TEST_F(OutputsTest, AnOutputThatCannotBeWrittenSaysSoInOneLineLeavesNothingAndEn
   }
 }
 
+// The program's own text on standard output (the help, the version, the text screen the show
+// writes) is an output like the files: a write that fails is one line and code 3, not success.
+TEST_F(OutputsTest, TheProgramsOwnTextThatCannotBeWrittenSaysSoAndEndsWith3) {
+  WithMusic();
+  const std::pair<const char*, const char*> cases[] = {
+      {"--help", "the help"}, {"--version", "the version"}, {"--headless", "the text screen"}};
+  for (const auto& [option, what] : cases) {
+    const Ran r =
+        SpawnAndWait({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", ShowBinary(), option}, dir_,
+                     capture_ / "out.txt", capture_ / "err.txt");
+    EXPECT_EQ(r.code, 3) << option;
+    EXPECT_EQ(Lines(r.err), std::vector<std::string>{"tarvel: " + std::string(what) +
+                                                     " on standard output failed: No space left "
+                                                     "on device"})
+        << option;
+  }
+}
+
 TEST_F(OutputsTest, SnapshotTimesTheShowNeverReachedAreNamedInOneLine) {
   struct Case {
     std::vector<std::string> args;

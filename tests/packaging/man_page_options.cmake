@@ -1,11 +1,12 @@
 # Checks the man page's options against the table of options the program is built from (as
 # tarvel_option_table prints it): the synopsis and the list of options each name every option of
 # the table and no other, so that an option can't go undocumented there, nor a gone one stay; and
-# it names every signal that ends the run, as the program's --help lists them.
+# it and the README name every signal that ends the run, as the program's --help lists them.
 #
-# cmake -DTABLE=<tarvel_option_table> -DPROGRAM=<tarvel> -DMAN_PAGE=<tarvel.6> -P man_page_options.cmake
+# cmake -DTABLE=<tarvel_option_table> -DPROGRAM=<tarvel> -DMAN_PAGE=<tarvel.6> -DREADME=<README.md>
+#       -P man_page_options.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(var TABLE PROGRAM MAN_PAGE)
+foreach(var TABLE PROGRAM MAN_PAGE README)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
   endif()
@@ -85,15 +86,19 @@ if(signal_count LESS 4)
   message(FATAL_ERROR "found only ${signal_count} signals in --help:\n${help}")
 endif()
 string(JOIN "\n" page_text ${page})
+file(READ "${README}" readme_text)
 set(missing "")
 foreach(signal ${signals})
-  string(REGEX MATCH "SIG${signal}([^A-Z0-9]|$)" hit "${page_text}")
-  if(NOT hit)
-    list(APPEND missing SIG${signal})
-  endif()
+  foreach(document page_text readme_text)
+    string(REGEX MATCH "SIG${signal}([^A-Z0-9]|$)" hit "${${document}}")
+    if(NOT hit)
+      list(APPEND missing "${document}: SIG${signal}")
+    endif()
+  endforeach()
 endforeach()
 if(missing)
-  message(FATAL_ERROR "${MAN_PAGE} does not name ${missing}")
+  message(FATAL_ERROR "${MAN_PAGE} (page_text) or ${README} (readme_text) does not name "
+    "${missing}")
 endif()
 message(STATUS "${MAN_PAGE} names all ${count} options of the table, and no other, and all "
-  "${signal_count} signals of --help")
+  "${signal_count} signals of --help, as does the README")

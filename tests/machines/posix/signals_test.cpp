@@ -210,7 +210,8 @@ TEST(Signals, TheEndSignalReachesWhatTheMusicProgramStarted) {
   ::kill(child, SIGKILL);
 }
 
-// A closed pipe for standard output or error: writes to it fail, and the run goes on.
+// A closed pipe for standard output or error: writes to it fail, and the run goes on; the text
+// screen that never reached standard output is a failed output (code 3).
 TEST(Signals, AClosedPipeOnStandardOutputOrErrorDoesNotEndTheRun) {
   const struct {
     const char* name;
@@ -230,7 +231,9 @@ TEST(Signals, AClosedPipeOnStandardOutputOrErrorDoesNotEndTheRun) {
       ::close(fds[1]);
       const std::optional<int> status = show.Wait(10000);
       ASSERT_TRUE(status);
-      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status);
+      // The show plays to its end; the text screen it could not write is a failed output.
+      const int code = c.out_closed ? 3 : 0;
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == code) << DescribeStatus(*status);
       const std::vector<TraceLine> trace = ReadTrace(dir / "t.tsv");
       ASSERT_FALSE(trace.empty());
       EXPECT_EQ(trace.back().event + " " + trace.back().arg, "halt 0");
