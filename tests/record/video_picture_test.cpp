@@ -167,5 +167,37 @@ TEST(ProgressLine, ShowsShowTimePercentAndTimeLeft) {
             "recording 300.0 s / 300.0 s  [####################]  100%");
 }
 
+// At any width the line leaves the terminal's last column free, so it never wraps (a wrapped
+// line leaves a copy of itself at every redraw); narrower, it gives up its parts in turn.
+TEST(ProgressLine, FitsTheTerminalsWidth) {
+  const struct {
+    std::uint64_t done_ms;
+    double elapsed;
+  } states[] = {{0, 0.0}, {60000, 6.0}, {255724, 0.6}, {1000, 3000.0}, {255725, 9.0}};
+  for (const auto& state : states) {
+    for (int columns = 1; columns <= 120; ++columns) {
+      const std::string line = ProgressLine(state.done_ms, 255725, state.elapsed, columns);
+      SCOPED_TRACE(std::to_string(columns) + " columns: " + line);
+      if (columns < 20) {
+        EXPECT_EQ(line, std::to_string(state.done_ms * 100 / 255725) + "%");
+      } else {
+        EXPECT_LT(line.size(), static_cast<std::size_t>(columns));
+        EXPECT_NE(line.find('%'), std::string::npos);
+      }
+    }
+  }
+  const std::pair<int, const char*> narrowed[] = {
+      {62, "recording  60.0 s / 240.0 s  [###..........]   25%  18 s left"},
+      {54, "recording  60.0 s / 240.0 s  [#....]   25%  18 s left"},
+      {53, "recording  60.0 s / 240.0 s   25%  18 s left"},
+      {44, "recording  60.0 s / 240.0 s   25%"},
+      {33, "25%  18 s left"},
+      {20, "25%  18 s left"},
+      {19, "25%"},
+  };
+  for (const auto& [columns, line] : narrowed)
+    EXPECT_EQ(ProgressLine(60000, 240000, 6.0, columns), line) << columns;
+}
+
 }  // namespace
 }  // namespace tarvel
