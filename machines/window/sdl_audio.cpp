@@ -43,7 +43,10 @@ bool SdlAudio::Open(AudioSource& source, std::string& why) {
   if (device_ == 0) {
     why = SDL_GetError();
     if (why.empty()) why = "SDL could not open one";
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // SDL's audio stays up until FinishClose: quitting it now waits for ALSA's hot-plug thread,
+    // which looks for devices every 100 ms, and the window, made after the music's start, opened
+    // that much later on a machine without a sound device.
+    held_without_device_ = true;
     return false;
   }
   SDL_PauseAudioDevice(device_, 0);
@@ -68,8 +71,12 @@ void SdlAudio::Close() {
 
 void SdlAudio::FinishClose() {
   Close();
-  if (!closing_.joinable()) return;
-  closing_.join();
+  if (closing_.joinable()) {
+    closing_.join();
+  } else if (!held_without_device_) {
+    return;
+  }
+  held_without_device_ = false;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -33,7 +33,7 @@ class SdlAudio final : public AudioOutput {
   // The source is never pulled again once this returns. SDL then lets the buffers under way play
   // out (some 30 ms), on a thread of its own, so that the rest of the ending goes on meanwhile.
   void Close() override;
-  // Waits for that and closes SDL's audio.
+  // Waits for that and closes SDL's audio (kept up after a device that failed to open).
   void FinishClose();
   // Holds the sound where it is (the device plays silence) or lets it go on.
   void Pause(bool paused);
@@ -53,8 +53,9 @@ class SdlAudio final : public AudioOutput {
 
   AudioSource* source_ = nullptr;
   SDL_AudioDeviceID device_ = 0;
-  std::thread closing_;         // the device's close, while the buffers under way play out
-  std::vector<float> scratch_;  // the source's float frames, before conversion
+  std::thread closing_;               // the device's close, while the buffers under way play out
+  bool held_without_device_ = false;  // SDL's audio is up, though no device opened
+  std::vector<float> scratch_;        // the source's float frames, before conversion
   std::atomic<float> gain_{1.0f};
   std::atomic<double> rate_{1.0};
   // The rate's reading, on the device's thread: frames pulled but not yet read past, and where
