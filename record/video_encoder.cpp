@@ -31,7 +31,17 @@ CreateVideoEncoderFn LoadModule(const std::string& folder, std::string& why) {
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     const char* err = ::dlerror();
-    why = "video recording is not available (" + std::string(err != nullptr ? err : path) + ")";
+    const std::string cause = err != nullptr ? err : path;
+    // The module is there but a library it links is not: FFmpeg's, which the Debian package
+    // only recommends, as only a recording loads them.
+    if (::access(path.c_str(), F_OK) == 0 && cause.rfind(path, 0) != 0) {
+      why =
+          "video recording needs FFmpeg's libraries (libavcodec, libavformat, libavutil), and "
+          "one is missing: " +
+          cause;
+    } else {
+      why = "video recording is not available (" + cause + ")";
+    }
     return nullptr;
   }
   void* entry = ::dlsym(module, kVideoModuleEntry);

@@ -5,7 +5,7 @@ set -eu
 PACKAGES="g++ cmake make pkg-config libsdl2-dev libpng-dev libxxhash-dev libgtest-dev \
 libgmock-dev libbenchmark-dev libopenmpt-dev libavformat-dev libavcodec-dev libavutil-dev ffmpeg \
 hershey-fonts-data xvfb xauth clang-format \
-dpkg-dev file desktop-file-utils appstream mandoc man-db"
+dpkg-dev file desktop-file-utils appstream mandoc man-db lintian"
 
 missing=""
 for p in $PACKAGES; do

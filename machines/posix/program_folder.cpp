@@ -32,8 +32,12 @@ std::string ProgramFolder() {
 
 std::vector<std::string> DataFolders() {
   std::vector<std::string> folders;
+  // share/ beside the program's folder, named as a plain absolute path (/usr/share/tarvel/, not
+  // /usr/bin/../share/tarvel/): messages name it. The folder is the resolved one of
+  // /proc/self/exe, so its parent needs no lookup.
   if (const std::string exe = ProgramFolder(); !exe.empty()) {
-    folders.push_back(exe + "../share/tarvel/");
+    const std::size_t parent = exe.rfind('/', exe.size() >= 2 ? exe.size() - 2 : 0);
+    folders.push_back(exe.substr(0, parent + 1) + "share/tarvel/");
   }
   Add(folders, XdgBaseFolder("XDG_DATA_HOME", ".local/share"));
   const char* dirs = std::getenv("XDG_DATA_DIRS");

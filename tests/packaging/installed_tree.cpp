@@ -1,7 +1,8 @@
 // An installed tree seen from outside: it holds exactly the files of the layout, the desktop
 // entry and the metainfo name what is installed, every icon has its folder's size, and the
 // program runs from there with nothing in the current folder. Run once per tree: the prefix of
-// `cmake --install` and the /usr of the extracted Debian package (TARVEL_INSTALLED_PREFIX).
+// `cmake --install` and the /usr of the extracted Debian package (TARVEL_TREE=installed or
+// packaged), each with its own layout.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -44,9 +45,14 @@ std::set<std::string> Split(const std::string& list) {
 class Tree : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* prefix = std::getenv("TARVEL_INSTALLED_PREFIX");
-    ASSERT_NE(prefix, nullptr) << "TARVEL_INSTALLED_PREFIX names the installed tree";
-    prefix_ = prefix;
+    const char* tree = std::getenv("TARVEL_TREE");
+    ASSERT_NE(tree, nullptr) << "TARVEL_TREE names the tree: installed or packaged";
+    const std::string layout =
+        std::string(tree) == "packaged" ? TARVEL_PACKAGED_TREE : TARVEL_INSTALLED_TREE;
+    const std::size_t bar = layout.find('|'), second = layout.find('|', bar + 1);
+    prefix_ = layout.substr(0, bar);
+    program_ = layout.substr(bar + 1, second - bar - 1);
+    files_ = layout.substr(second + 1);
     ASSERT_TRUE(fs::is_directory(prefix_)) << prefix_;
     char pattern[] = "/tmp/tarvel-installed-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -59,7 +65,7 @@ class Tree : public ::testing::Test {
 
   // The installed program with these arguments, in an empty current folder.
   Ran RunInstalled(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{(prefix_ / "bin/tarvel").string()};
+    std::vector<std::string> argv{(prefix_ / program_).string()};
     argv.insert(argv.end(), args.begin(), args.end());
     const fs::path out = cwd_ / ".out", err = cwd_ / ".err";
     Ran r = SpawnAndWait(argv, cwd_.string(), out.string(), err.string());
@@ -69,19 +75,21 @@ class Tree : public ::testing::Test {
   }
 
   fs::path prefix_;
+  std::string program_;  // relative to the prefix
+  std::string files_;    // all of the tree's, relative to the prefix, comma-separated
   fs::path cwd_;
 };
 
 TEST_F(Tree, HoldsExactlyTheFilesOfTheLayout) {
-  const std::set<std::string> expected = Split(TARVEL_INSTALLED_FILES);
+  const std::set<std::string> expected = Split(files_);
   std::set<std::string> found;
   for (const auto& e : fs::recursive_directory_iterator(prefix_)) {
     if (!e.is_directory()) found.insert(fs::relative(e.path(), prefix_).string());
   }
   for (const std::string& f : expected) EXPECT_TRUE(found.count(f)) << "missing: " << f;
   for (const std::string& f : found) EXPECT_TRUE(expected.count(f)) << "not in the layout: " << f;
-  const fs::perms exec = fs::status(prefix_ / "bin/tarvel").permissions();
-  EXPECT_NE(exec & fs::perms::others_exec, fs::perms::none) << "bin/tarvel is not executable";
+  const fs::perms exec = fs::status(prefix_ / program_).permissions();
+  EXPECT_NE(exec & fs::perms::others_exec, fs::perms::none) << program_ << " is not executable";
 }
 
 // The theme finds an icon by its folder; a picture of another size there shows blurred.
@@ -107,7 +115,7 @@ TEST_F(Tree, EachIconIsAPngOfItsFoldersSize) {
 // finds the desktop entry through the metainfo.
 TEST_F(Tree, DesktopEntryAndMetainfoNameWhatIsInstalled) {
   const std::string entry = Slurp(prefix_ / "share/applications/tarvel.desktop");
-  EXPECT_NE(entry.find("\nExec=tarvel\n"), std::string::npos) << "Exec is not bin/tarvel";
+  EXPECT_NE(entry.find("\nExec=tarvel\n"), std::string::npos) << "Exec is not tarvel";
   EXPECT_NE(entry.find("\nIcon=tarvel\n"), std::string::npos) << "Icon is not tarvel.png";
   // SDL names the window's class after the program.
   EXPECT_NE(entry.find("\nStartupWMClass=tarvel\n"), std::string::npos);

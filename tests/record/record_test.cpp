@@ -544,6 +544,22 @@ TEST_F(RecordTest, AProgramWithoutItsVideoModuleSaysSoAndStillPlays) {
   EXPECT_EQ(headless.code, 1) << headless.err;
 }
 
+// The package only recommends FFmpeg's libraries: without them the module is there but can't
+// load, and the run says which library is missing and that recording needs FFmpeg's.
+TEST_F(RecordTest, AVideoModuleWithoutFfmpegsLibrariesSaysWhatIsMissing) {
+  fs::create_directory(Path("bin"));
+  fs::copy_file(ShowBinary(), Path("bin/tarvel"));
+  fs::permissions(Path("bin/tarvel"), fs::perms::owner_all);
+  fs::copy_file(TARVEL_MODULE_MISSING_LIBRARY, Path("bin/libtarvel_video.so"));
+  const Ran r = Spawn({Path("bin/tarvel"), "--record", "a.mkv"}, dir_);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err,
+            "tarvel: cannot record to a.mkv: video recording needs FFmpeg's libraries (libavcodec, "
+            "libavformat, libavutil), and one is missing: libtarvel_gone_library.so: cannot open "
+            "shared object file: No such file or directory\n");
+  EXPECT_FALSE(fs::exists(Path("a.mkv")));
+}
+
 TEST_F(RecordTest, AFailureWhileWritingEndsWithCode3AndLeavesTheLinkItWroteThrough) {
   // A device is written directly; the link that names it is the user's and stays.
   fs::create_symlink("/dev/full", Path("full.mp4"));
