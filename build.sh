@@ -1,5 +1,6 @@
 #!/bin/sh
-# ./build.sh run [options]  installs what is missing, builds, and starts the show in a window.
+# ./build.sh run [options]  installs what is missing of what the show's build needs, builds the
+#                           show alone (no tests, no benchmarks) and starts it in a window.
 # ./build.sh test           installs what is missing, checks the formatting, builds, and runs every
 #                           test, also under the address and undefined-behaviour sanitizers. Every
 #                           part runs even when an earlier one failed; the summary names each.
@@ -18,8 +19,6 @@ jobs=$(nproc 2>/dev/null || echo 2)
 mode=${1:-run}
 [ $# -gt 0 ] && shift
 
-tools/install_deps.sh
-
 build() {  # build DIR [cmake options]
   dir=$1
   shift
@@ -27,12 +26,23 @@ build() {  # build DIR [cmake options]
   cmake --build "$dir" -j "$jobs"
 }
 
+# The show alone in build/: the program, its video module, the default tune and the icons, or the
+# targets named. A fresh build folder leaves out the tests and benchmarks, whose libraries a run
+# doesn't install; one the tests have been built in keeps them, but only the show is built.
+build_show() {  # [targets]
+  fresh=""
+  [ -f build/CMakeCache.txt ] || fresh="-DTARVEL_TESTS=OFF -DTARVEL_BENCH=OFF"
+  # shellcheck disable=SC2086
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $fresh >/dev/null
+  [ $# -gt 0 ] || set -- tarvel tarvel_video default_music icons
+  cmake --build build -j "$jobs" --target "$@"
+}
+
 # The page: libopenmpt's source and Emscripten from Debian, the default tune from the native
 # build's generator, then the Emscripten build into build-web/.
 build_web() {
   tools/install_web_deps.sh "$here/build-web-deps" &&
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-    cmake --build build -j "$jobs" --target default_music &&
+    build_show default_music &&
     # Debian's emcc finds its JavaScript modules (acorn) there.
     NODE_PATH=${NODE_PATH:-/usr/share/nodejs} emcmake cmake -S . -B build-web-obj \
       -DCMAKE_BUILD_TYPE=Release -DTARVEL_OPENMPT_SOURCE="$here/build-web-deps/libopenmpt/src/tree" \
@@ -45,8 +55,7 @@ build_web() {
 # the default tune from the native build's generator, then the MinGW-w64 build.
 build_windows() {
   prefixes=$(tools/install_windows_deps.sh) &&
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-    cmake --build build -j "$jobs" --target default_music make_icon &&
+    build_show default_music make_icon &&
     mkdir -p build-windows-obj && build/tools/make_icon --ico build-windows-obj/tarvel.ico &&
     cmake -S . -B build-windows-obj -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DTARVEL_WINDOWS_DEPS="$prefixes" \
@@ -58,16 +67,19 @@ build_windows() {
 
 case "$mode" in
   windows)
+    tools/install_deps.sh run
     build_windows
     ;;
   web)
+    tools/install_deps.sh run
     build_web
     port=${TARVEL_WEB_PORT:-8000}
     echo "The show: http://127.0.0.1:$port/ (Ctrl-C stops the server)"
     exec python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
     ;;
   run)
-    build build
+    tools/install_deps.sh run
+    build_show
     # The show looks for its music next to where it runs; the build folder holds it.
     cd build && exec ./tarvel "$@"
     ;;
@@ -75,9 +87,11 @@ case "$mode" in
     format=passed
     release=passed
     sanitize=passed
+    tools/install_deps.sh test
     tools/check_format.sh || format=FAILED
-    { build build && ctest --test-dir build --output-on-failure -j "$jobs"; } || release=FAILED
-    { build build-sanitize -DTARVEL_SANITIZE=ON -DTARVEL_BENCH=OFF &&
+    { build build -DTARVEL_TESTS=ON -DTARVEL_BENCH=ON &&
+      ctest --test-dir build --output-on-failure -j "$jobs"; } || release=FAILED
+    { build build-sanitize -DTARVEL_TESTS=ON -DTARVEL_SANITIZE=ON -DTARVEL_BENCH=OFF &&
       ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan_suppressions.txt" \
         ctest --test-dir build-sanitize --output-on-failure -j "$jobs"; } || sanitize=FAILED
