@@ -173,6 +173,16 @@ int main(int argc, char** argv) {
       if (!(now == loaded)) StoreSettings(settings_path, now);
     };
   }
+  // Started from the desktop (no terminal on standard output, no output asked for), the show's
+  // last words would go nowhere: the window shows them.
+  if (::isatty(STDOUT_FILENO) != 1 && o.trace_path.empty() && !o.snapshot_dir &&
+      o.snapshot_at.empty() && !o.window.statistics) {
+    window.final_text_screen = [] {
+      const Console& console = CurrentRun().console();
+      return TextModeScreen{
+          {console.rows().begin(), console.rows().end()}, console.column(), console.row()};
+    };
+  }
   // The window machine waits some 25 ms on the display as it is made, and the show's first step
   // loads its music: the decoder's one-time set-up goes on beside that wait. A headless run loads
   // the music at once, so there is nothing to overlap.

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/shown_screen.h"
@@ -32,6 +33,7 @@
 #include "machines/window/osd.h"
 #include "machines/window/presenters.h"
 #include "machines/window/sdl_audio.h"
+#include "machines/window/text_screen_window.h"
 #include "machines/window/window_stats.h"
 #include "machines/window/x11_window.h"
 #include "platform/runtime/run.h"
@@ -130,7 +132,9 @@ class WindowMachine final : public Machine {
   void PumpEventsIfDue(Nanos now);
   bool NeedsPresent(Nanos now);
   void Present(Nanos now, Nanos tick);
-  Fit CurrentFit() const;
+  Fit CurrentFit() const { return FitOf(display_); }
+  Fit FitOf(const SdlWindow& sdl) const;
+  void ShowFinalTextScreen();
   // The moment of the wall clock that show time stands at: now, or the moment it was paused at.
   Nanos ShowClock(Nanos now) const { return keys_.paused ? paused_at_ : now; }
   void Pause(Nanos now);
@@ -259,7 +263,8 @@ bool WindowMachine::ConnectionLost() {
 void WindowMachine::CloseScreen() {
   presenter_.reset();
   if (display_.window == nullptr || ConnectionLost()) return;
-  SDL_HideWindow(display_.window);
+  // Hidden at once, but when it goes on to show the text screen the show is about to write.
+  if (!options_.final_text_screen) SDL_HideWindow(display_.window);
   CloseSdlWindow(closed_);
   closed_ = display_;
   display_ = SdlWindow{};
@@ -273,6 +278,7 @@ void WindowMachine::Shutdown() {
   }
   CloseScreen();
   audio_.Close();
+  ShowFinalTextScreen();
   // The audio's buffers play out while the video is taken down.
   if (!ConnectionLost()) CloseSdlWindow(closed_);
   if (video_started_) {
@@ -280,6 +286,18 @@ void WindowMachine::Shutdown() {
     video_started_ = false;
   }
   audio_.FinishClose();
+}
+
+// The window the show closed shows the text screen it left, once; the audio's buffers play out
+// meanwhile.
+void WindowMachine::ShowFinalTextScreen() {
+  const auto text_screen = std::exchange(options_.final_text_screen, nullptr);
+  if (!text_screen || closed_.window == nullptr || EndRequested() != 0 || ConnectionLost()) return;
+  const TextModeScreen screen = text_screen();
+  if (std::all_of(screen.rows.begin(), screen.rows.end(),
+                  [](const std::string& row) { return row.empty(); }))
+    return;
+  ShowTextScreen(closed_, screen, kTextScreenShown, &Now, [this] { return FitOf(closed_); });
 }
 
 void WindowMachine::PumpEventsIfDue(Nanos now) {
@@ -497,13 +515,13 @@ bool WindowMachine::NeedsPresent(Nanos now) {
   return presenter_->NeedsPresent(picture_);
 }
 
-Fit WindowMachine::CurrentFit() const {
+Fit WindowMachine::FitOf(const SdlWindow& sdl) const {
   if (options_.fit) return *options_.fit;
-  if ((SDL_GetWindowFlags(display_.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return Fit::kFill;
+  if ((SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return Fit::kFill;
   int w = 0;
   int h = 0;
-  SDL_GetWindowSize(display_.window, &w, &h);
-  return w == display_.opened_w && h == display_.opened_h ? Fit::kInteger : Fit::kFill;
+  SDL_GetWindowSize(sdl.window, &w, &h);
+  return w == sdl.opened_w && h == sdl.opened_h ? Fit::kInteger : Fit::kFill;
 }
 
 void WindowMachine::Present(Nanos now, Nanos tick) {

@@ -10,6 +10,7 @@
 
 #include "display/display_rule.h"
 #include "display/placement.h"
+#include "display/text_mode_picture.h"
 #include "platform/runtime/machine.h"
 #include "player/chapters.h"
 #include "player/settings.h"
@@ -41,6 +42,11 @@ struct WindowOptions {
   std::uint64_t show_length_ms = 0;
   // Handed the settings as they stand at the end (the window's last place, the volume).
   std::function<void(const PlayerSettings& settings)> keep_settings = nullptr;
+  // For a run with no terminal to show the text screen (one started from the desktop): the text
+  // screen as the run ends, which the window, closed by the show, then shows as text mode until
+  // a key, a click or 5 s (not after a closed window, a lost display or a signal). Unset: the
+  // window goes at once.
+  std::function<TextModeScreen()> final_text_screen = nullptr;
 };
 
 std::unique_ptr<Machine> MakeWindowMachine(const WindowOptions& options);
