@@ -29,8 +29,8 @@ constexpr OptionSpec kOptions[] = {
        o.window.fit = v.choice == 0 ? Fit::kInteger : Fit::kFill;
      }},
     {"--controls", ValueKind::kChoice, "on|off", 0, 0, kWindow,
-     "window: the player's keys (default on); off, every key is\n"
-     "the show's but F11, Alt+Enter, Pause and PrintScreen",
+     "window: the player's keys (default on); off, every key\n"
+     "is the show's but F11, Alt+Enter, Pause and PrintScreen",
      [](Options& o, const OptionValue& v) { o.window.controls = v.choice == 0; }},
     {"--window-stats", ValueKind::kNone, "", 0, 0, kWindow,
      "at the end, print the frames presented and their rate",
@@ -69,13 +69,13 @@ constexpr OptionSpec kOptions[] = {
        o.display = v.choice == 0 ? DisplayRule::kScan : DisplayRule::kFrame;
      }},
     {"--reduce-flashes", ValueKind::kNone, "", 0, 0, kWindow | kRecording | kPage | kReport,
-     "hold the picture through the show's flash bursts (the raster\n"
-     "scan): the window, the recording and the page",
+     "hold the picture through the show's flash bursts\n"
+     "(the raster scan): the window, the recording, the page",
      [](Options& o, const OptionValue&) { o.reduce_flashes = true; }},
     {"--flash-report", ValueKind::kNone, "", 0, 0, kReport,
-     "play the show headless and print its flashes against the\n"
-     "general and red flash thresholds (with --display, --start,\n"
-     "--end, --reduce-flashes)",
+     "play the show headless and print its flashes against\n"
+     "the general and red flash thresholds (with --display,\n"
+     "--start, --end, --reduce-flashes)",
      [](Options& o, const OptionValue&) { o.flash_report = true; }},
     // A recording runs on the virtual clock: --headless changes nothing.
     {"--record", ValueKind::kFile, "FILE", 0, 0, kHeadless | kRecording,

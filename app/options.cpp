@@ -176,15 +176,16 @@ std::string UsageText(std::string_view end_signals) {
   return "Usage: tarvel [options]\n" + OptionHelp() +
          "A value follows its option after a space or an = (--scale 3, --scale=3).\n"
          "A show time T is in ms (83500), m:ss or m:ss.mmm (1:23.5), or a chapter's name.\n" +
-         NamesTakenOnlyBy(kWindow, kHeadless | kRecording) + " are the window's;\n" +
+         NamesTakenOnlyBy(kWindow, kHeadless | kRecording) + "\nare the window's; " +
          NamesTakenOnlyBy(kRecording, kWindow | kHeadless | kPage) + " the recording's.\n" +
          "\n"
          "Keys in the window (the player's; --controls off gives them to the show):\n" +
          ControlKeysHelp() +
          "  Pause pauses too, and PrintScreen saves tarvel-<show ms>.png in the pictures\n"
-         "  folder (or the current one). None of these keys reach the show. With --controls\n"
-         "  off every key does but F11 and Alt+Enter; Pause then holds everything until the\n"
-         "  next key, which the show doesn't see either, and PrintScreen saves the picture.\n" +
+         "  folder (or the current one). None of these keys reach the show. With\n"
+         "  --controls off every key does but F11 and Alt+Enter; Pause then holds all\n"
+         "  until the next key, which the show doesn't see either; PrintScreen saves the\n"
+         "  picture.\n" +
          FlashHelp() +
          "\n"
          "Exit codes:\n"

@@ -28,8 +28,10 @@ file(READ "${README}" readme)
 
 set(wrong "")
 
-# --help, a line at a time. A semicolon would split the list; the help has none.
-string(REPLACE "\n" ";" help_lines "${help}")
+# --help, a line at a time; its semicolons stand aside as commas (of the same width), as a CMake
+# list would split at them.
+string(REPLACE ";" "," help_lines "${help}")
+string(REPLACE "\n" ";" help_lines "${help_lines}")
 foreach(line IN LISTS help_lines)
   string(LENGTH "${line}" width)
   if(width GREATER 80)
