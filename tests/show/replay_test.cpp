@@ -112,21 +112,6 @@ std::vector<std::string> Texts(const std::vector<TraceLine>& lines, std::size_t 
   return out;
 }
 
-// The whole run's lines from show time t on, as a run from t reports them: a delay under way at
-// t comes first as what is left of it (the same screen, from t to its end).
-std::vector<std::string> WholeFrom(const std::vector<TraceLine>& whole, std::uint64_t t) {
-  std::vector<std::string> out;
-  for (const TraceLine& l : whole) {
-    if (l.t >= t) {
-      out.push_back(l.text);
-    } else if (l.event == "delay" && l.t + std::stoull(l.arg) > t) {
-      out.push_back(std::to_string(t) + "\tdelay\t" + std::to_string(l.t + std::stoull(l.arg) - t) +
-                    "\t" + l.scene + "\t" + l.hash);
-    }
-  }
-  return out;
-}
-
 class ReplayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { whole_ = new Played(Play(0)); }

@@ -102,4 +102,17 @@ TracedRun PlayHeadless(const std::string& dir, const std::string& extra) {
   return r;
 }
 
+std::vector<std::string> WholeFrom(const std::vector<TraceLine>& whole, std::uint64_t t) {
+  std::vector<std::string> out;
+  for (const TraceLine& l : whole) {
+    if (l.t >= t) {
+      out.push_back(l.text);
+    } else if (l.event == "delay" && l.t + std::stoull(l.arg) > t) {
+      out.push_back(std::to_string(t) + "\tdelay\t" + std::to_string(l.t + std::stoull(l.arg) - t) +
+                    "\t" + l.scene + "\t" + l.hash);
+    }
+  }
+  return out;
+}
+
 }  // namespace tarvel::testing

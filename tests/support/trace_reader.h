@@ -27,6 +27,10 @@ std::vector<TraceLine> EventsNamed(const std::vector<TraceLine>& trace, std::str
 // "event arg" of every exec, initgraph, closegraph and halt: how the run started and ended.
 std::vector<std::string> Milestones(const std::vector<TraceLine>& trace);
 
+// The whole run's lines from show time t on, as a run from t (or a seek to t) reports them: a
+// delay under way at t comes first as what is left of it (the same screen, from t to its end).
+std::vector<std::string> WholeFrom(const std::vector<TraceLine>& whole, std::uint64_t t);
+
 struct TracedRun {
   int code = -1;
   std::string out, err;
