@@ -1,7 +1,7 @@
 // The window's seeks and steps in a whole run of the show on SDL's offscreen driver, composed as
 // the program composes it, against the headless run: a seek lands on the picture of its time, a
-// step back and forward comes back to the picture it left, the show ends as a whole run ends, and
-// the player's keys never reach the show.
+// step back and forward comes back to the picture it left, the show ends as a whole run ends, ESC
+// counts at the checks, and the player's keys never reach the show.
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -191,8 +191,8 @@ std::uint64_t Tenth(int n) {
 
 // Paused, a seek forward (4) and back (Left) and forward again (Right) each lands on the
 // headless picture of its time; a step forward, back and forward again comes back to the same
-// picture. Then, going on, a seek near the end (9): the show ends as a whole run ends, and no key
-// of the player's was read at a check.
+// picture. Then, going on, a seek near the end (9) and controls during the checks there: the show
+// ends as a whole run ends, and no key of the player's was read at a check.
 TEST_F(WindowSeekTest, SeeksLandOnThePictureOfTheirTimeAndTheShowEndsAsBefore) {
   std::vector<Shot> shots;
   const Played window = PlayInWindow([&] {
@@ -214,6 +214,15 @@ TEST_F(WindowSeekTest, SeeksLandOnThePictureOfTheirTimeAndTheShowEndsAsBefore) {
     shots.push_back(Screenshot());
     PushKey(SDLK_SPACE, KMOD_NONE, " ");
     Seek(SDLK_9, KMOD_NONE, "9");
+    // Controls while the show goes on through its checks, text and all: none is read at one.
+    PushKey(SDLK_m, KMOD_NONE, "m");
+    PushKey(SDLK_m, KMOD_NONE, "m");
+    PushKey(SDLK_LEFTBRACKET, KMOD_NONE, "[");
+    PushKey(SDLK_RIGHTBRACKET, KMOD_NONE, "]");
+    PushKey(SDLK_k, KMOD_NONE, "k");
+    PushKey(SDLK_k, KMOD_NONE, "k");
+    PushKey(SDLK_UP);
+    PushKey(SDLK_DOWN);
   });
   if (IsSkipped()) return;
   ASSERT_EQ(shots.size(), 6u);
@@ -224,6 +233,9 @@ TEST_F(WindowSeekTest, SeeksLandOnThePictureOfTheirTimeAndTheShowEndsAsBefore) {
   EXPECT_LT(shots[4].ms, shots[3].ms);
   EXPECT_EQ(shots[5].ms, shots[3].ms);
   EXPECT_TRUE(shots[5].picture == shots[3].picture) << "a step back and forward";
+  // The show moves in these places: each of these pictures is its own time's.
+  EXPECT_FALSE(shots[1].picture == shots[0].picture);
+  EXPECT_FALSE(shots[4].picture == shots[3].picture);
 
   std::map<std::uint64_t, Picture> pictures;
   for (const Shot& s : shots) pictures[s.ms];
@@ -252,6 +264,40 @@ TEST_F(WindowSeekTest, SeeksLandOnThePictureOfTheirTimeAndTheShowEndsAsBefore) {
   for (const TraceLine& l : testing::EventsNamed(window.trace, "check")) {
     EXPECT_EQ(l.arg, "-") << l.text;
   }
+}
+
+// ESC typed mid-scene just after a seek ends nothing there: the next check reads it (13 s of show
+// time later), as in a whole run with ESC typed at the seek's time. (Typed while paused, a key
+// that is no control only ends the pause, as the Pause key always did.)
+TEST_F(WindowSeekTest, EscAfterASeekCountsAtTheNextCheck) {
+  const Played window = PlayInWindow([&] {
+    Seek(SDLK_5, KMOD_NONE, "5");
+    Until([&] { return watch_->shown_ms >= Tenth(5); });
+    PushKey(SDLK_ESCAPE);
+  });
+  if (IsSkipped()) return;
+  std::map<std::uint64_t, Picture> none;
+  const Played whole = PlayHeadless(none, {{Tenth(5), KeyStroke{27, 0}}});
+  EXPECT_EQ(whole.code, 1);
+  EXPECT_EQ(window.code, whole.code);
+  EXPECT_EQ(window.console, whole.console);
+  std::size_t seek = 0;
+  for (std::size_t i = 0; i < window.trace.size(); ++i) {
+    if (window.trace[i].event == "seek") seek = i;
+  }
+  ASSERT_GT(seek, 0u);
+  EXPECT_EQ(window.trace[seek].arg, std::to_string(Tenth(5)));
+  std::vector<std::string> after;
+  for (std::size_t i = seek + 1; i < window.trace.size(); ++i) {
+    after.push_back(window.trace[i].text);
+  }
+  EXPECT_EQ(after, testing::WholeFrom(whole.trace, Tenth(5)));
+  // Read at a check well after the seek, with the scene's screens between.
+  const auto checks = testing::EventsNamed(window.trace, "check");
+  const auto read =
+      std::find_if(checks.begin(), checks.end(), [](const TraceLine& l) { return l.arg != "-"; });
+  ASSERT_NE(read, checks.end());
+  EXPECT_GT(read->t, Tenth(5) + 10000);
 }
 
 }  // namespace
