@@ -189,6 +189,23 @@ std::uint64_t Tenth(int n) {
   return kShowLengthMs * static_cast<std::uint64_t>(n) / 10;
 }
 
+// The lines after the trace's last seek, which went to target_ms.
+std::vector<std::string> AfterTheLastSeek(const std::vector<TraceLine>& trace,
+                                          std::uint64_t target_ms) {
+  std::size_t seek = trace.size();
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    if (trace[i].event == "seek") seek = i;
+  }
+  std::vector<std::string> after;
+  if (seek == trace.size()) {
+    ADD_FAILURE() << "no seek in the trace";
+    return after;
+  }
+  EXPECT_EQ(trace[seek].arg, std::to_string(target_ms));
+  for (std::size_t i = seek + 1; i < trace.size(); ++i) after.push_back(trace[i].text);
+  return after;
+}
+
 // Paused, a seek forward (4) and back (Left) and forward again (Right) each lands on the
 // headless picture of its time; a step forward, back and forward again comes back to the same
 // picture. Then, going on, a seek near the end (9) and controls during the checks there: the show
@@ -250,17 +267,7 @@ TEST_F(WindowSeekTest, SeeksLandOnThePictureOfTheirTimeAndTheShowEndsAsBefore) {
   EXPECT_EQ(window.code, 0);
   EXPECT_EQ(window.console, whole.console);
   EXPECT_NE(window.console.find("Bye, bye !"), std::string::npos) << window.console;
-  std::size_t last_seek = 0;
-  for (std::size_t i = 0; i < window.trace.size(); ++i) {
-    if (window.trace[i].event == "seek") last_seek = i;
-  }
-  ASSERT_GT(last_seek, 0u);
-  EXPECT_EQ(window.trace[last_seek].arg, std::to_string(Tenth(9)));
-  std::vector<std::string> after;
-  for (std::size_t i = last_seek + 1; i < window.trace.size(); ++i) {
-    after.push_back(window.trace[i].text);
-  }
-  EXPECT_EQ(after, testing::WholeFrom(whole.trace, Tenth(9)));
+  EXPECT_EQ(AfterTheLastSeek(window.trace, Tenth(9)), testing::WholeFrom(whole.trace, Tenth(9)));
   for (const TraceLine& l : testing::EventsNamed(window.trace, "check")) {
     EXPECT_EQ(l.arg, "-") << l.text;
   }
@@ -281,17 +288,7 @@ TEST_F(WindowSeekTest, EscAfterASeekCountsAtTheNextCheck) {
   EXPECT_EQ(whole.code, 1);
   EXPECT_EQ(window.code, whole.code);
   EXPECT_EQ(window.console, whole.console);
-  std::size_t seek = 0;
-  for (std::size_t i = 0; i < window.trace.size(); ++i) {
-    if (window.trace[i].event == "seek") seek = i;
-  }
-  ASSERT_GT(seek, 0u);
-  EXPECT_EQ(window.trace[seek].arg, std::to_string(Tenth(5)));
-  std::vector<std::string> after;
-  for (std::size_t i = seek + 1; i < window.trace.size(); ++i) {
-    after.push_back(window.trace[i].text);
-  }
-  EXPECT_EQ(after, testing::WholeFrom(whole.trace, Tenth(5)));
+  EXPECT_EQ(AfterTheLastSeek(window.trace, Tenth(5)), testing::WholeFrom(whole.trace, Tenth(5)));
   // Read at a check well after the seek, with the scene's screens between.
   const auto checks = testing::EventsNamed(window.trace, "check");
   const auto read =
