@@ -32,6 +32,12 @@ void TakeKeyDown(const SDL_KeyboardEvent& key, MachineKeys& keys, std::vector<Pu
     keys.paused = false;
     keys.drop_text = true;
     events.resume = true;
+    // With the player's keys ESC stays the show's, paused or not: it goes on, and the show reads
+    // it at its next check. Without them, the PC's Pause takes the key that ends it, ESC too.
+    if (keys.controls && key.keysym.sym == SDLK_ESCAPE) {
+      if (auto stroke = KeyStrokeForKey(key.keysym.sym, key.keysym.mod))
+        typed.push_back(PumpedKey{*stroke, key.timestamp});
+    }
     return;
   }
   if (key.keysym.sym == SDLK_PAUSE) {

@@ -166,6 +166,41 @@ TEST_F(WindowMachineTest, AStepForwardLandsOnTheNextRefreshAndStaysPaused) {
   EXPECT_GE(Elapsed(begin), 200.0);
 }
 
+// ESC is the show's even while the player pauses: it goes on and the key reaches the show. With
+// the controls off, the PC's Pause takes it as the key that ends the pause.
+TEST_F(WindowMachineTest, EscWhilePausedGoesOnAndReachesTheShowUnlessTheControlsAreOff) {
+  for (const bool controls : {true, false}) {
+    SCOPED_TRACE(controls ? "controls on" : "controls off");
+    controls_ = controls;
+    Open(1.0);
+    if (IsSkipped()) return;
+    machine_->Wait(0, 10);
+    if (controls) {
+      PushKey(SDLK_SPACE, KMOD_NONE, " ");
+    } else {
+      PushKey(SDLK_PAUSE);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(12));  // the next look is due
+    std::vector<TypedKey> keys;
+    machine_->TakeKeys(keys);
+    EXPECT_TRUE(keys.empty());
+    PushKey(SDLK_ESCAPE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(12));
+    machine_->TakeKeys(keys);
+    if (controls) {
+      ASSERT_EQ(keys.size(), 1u);
+      EXPECT_EQ(keys[0].key.code, 27);
+    } else {
+      EXPECT_TRUE(keys.empty());
+    }
+    CloseGraph();
+    machine_->Shutdown();
+    machine_.reset();
+    SetScreenHooks(nullptr);
+    ResetGraphics();
+  }
+}
+
 // Up and Down move the volume in tens, M mutes and a volume key ends the mute; the settings
 // handed back at the end hold them.
 TEST_F(WindowMachineTest, TheVolumeAndMuteAreKeptForTheNextRun) {
