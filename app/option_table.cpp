@@ -110,18 +110,18 @@ std::span<const OptionSpec> OptionTable() {
 
 const OptionSpec* FindOption(std::string_view name) {
   const auto* found = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                   [&](const OptionSpec& spec) { return spec.name == name; });
+                                   [&](const OptionSpec& option) { return option.name == name; });
   return found == std::end(kOptions) ? nullptr : found;
 }
 
-bool TakenOnlyBy(const OptionSpec& spec, unsigned takers, unsigned not_by) {
-  return (spec.takers & takers) == takers && (spec.takers & not_by) == 0;
+bool TakenOnlyBy(const OptionSpec& option, unsigned takers, unsigned not_by) {
+  return (option.takers & takers) == takers && (option.takers & not_by) == 0;
 }
 
 std::string NamesTakenOnlyBy(unsigned takers, unsigned not_by) {
   std::vector<std::string_view> names;
-  for (const OptionSpec& spec : kOptions) {
-    if (TakenOnlyBy(spec, takers, not_by)) names.push_back(spec.name);
+  for (const OptionSpec& option : kOptions) {
+    if (TakenOnlyBy(option, takers, not_by)) names.push_back(option.name);
   }
   std::string joined;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -133,15 +133,15 @@ std::string NamesTakenOnlyBy(unsigned takers, unsigned not_by) {
 
 std::string OptionHelp() {
   std::string help;
-  for (const OptionSpec& spec : kOptions) {
+  for (const OptionSpec& option : kOptions) {
     std::string line = "  ";
-    line += spec.name;
-    if (!spec.value_name.empty()) {
+    line += option.name;
+    if (!option.value_name.empty()) {
       line += ' ';
-      line += spec.value_name;
+      line += option.value_name;
     }
     line.resize(std::max(kHelpColumn, line.size() + 1), ' ');
-    for (const char c : spec.help) {
+    for (const char c : option.help) {
       if (c == '\n') {
         line += '\n';
         line.append(kHelpColumn, ' ');

@@ -62,7 +62,7 @@ struct OptionSpec {
 std::span<const OptionSpec> OptionTable();
 const OptionSpec* FindOption(std::string_view name);
 // Whether every one of takers takes the option and none of not_by does.
-bool TakenOnlyBy(const OptionSpec& spec, unsigned takers, unsigned not_by);
+bool TakenOnlyBy(const OptionSpec& option, unsigned takers, unsigned not_by);
 // The options TakenOnlyBy names, as "--a, --b and --c".
 std::string NamesTakenOnlyBy(unsigned takers, unsigned not_by);
 // The option lines of --help.

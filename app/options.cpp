@@ -35,45 +35,47 @@ std::string Choices(std::string_view words) {
   return listed;
 }
 
-// Reads the value given to spec (nullopt: none); the one-line message when it is bad.
-std::string ReadValue(const OptionSpec& spec, const std::optional<std::string>& given,
+// Reads the value given to option (nullopt: none); the one-line message when it is bad.
+std::string ReadValue(const OptionSpec& option, const std::optional<std::string>& given,
                       OptionValue& out) {
-  const std::string name(spec.name);
-  if (spec.kind == ValueKind::kNone) return {};
+  const std::string name(option.name);
+  if (option.kind == ValueKind::kNone) return {};
   // The last option on the line, with nothing after it.
   if (!given) return name + " needs a value";
   const std::string& v = *given;
-  switch (spec.kind) {
+  switch (option.kind) {
     case ValueKind::kNone:
       return {};
     case ValueKind::kNumber: {
       double number = 0;
-      if (!ParseDecimal(v, number) || !std::isfinite(number) || number < spec.min ||
-          number > spec.max)
-        return name + " must be a number from " + Bound(spec.min) + " to " + Bound(spec.max) +
+      if (!ParseDecimal(v, number) || !std::isfinite(number) || number < option.min ||
+          number > option.max)
+        return name + " must be a number from " + Bound(option.min) + " to " + Bound(option.max) +
                ": " + Printable(v);
       out.number = number;
       return {};
     }
     case ValueKind::kWhole: {
       std::uint64_t n = 0;
-      if (!ParseUnsigned(v, n) || static_cast<double>(n) < spec.min ||
-          static_cast<double>(n) > spec.max)
-        return name + " must be a whole number from " + Bound(spec.min) + " to " + Bound(spec.max);
+      if (!ParseUnsigned(v, n) || static_cast<double>(n) < option.min ||
+          static_cast<double>(n) > option.max)
+        return name + " must be a whole number from " + Bound(option.min) + " to " +
+               Bound(option.max);
       out.whole = static_cast<int>(n);
       return {};
     }
     case ValueKind::kChoice: {
-      const std::vector<std::string_view> words = SplitAt(spec.value_name, '|');
+      const std::vector<std::string_view> words = SplitAt(option.value_name, '|');
       const auto word = std::find(words.begin(), words.end(), v);
-      if (word == words.end()) return name + " must be " + Choices(spec.value_name);
+      if (word == words.end()) return name + " must be " + Choices(option.value_name);
       out.choice = static_cast<std::size_t>(word - words.begin());
       return {};
     }
     case ValueKind::kFile:
     case ValueKind::kFolder:
       if (v.empty())
-        return name + (spec.kind == ValueKind::kFile ? " needs a file name" : " needs a directory");
+        return name +
+               (option.kind == ValueKind::kFile ? " needs a file name" : " needs a directory");
       out.text = v;
       return {};
     case ValueKind::kShowTimes:
@@ -87,10 +89,10 @@ std::string ReadValue(const OptionSpec& spec, const std::optional<std::string>& 
       const auto t = ParseShowTime(v, ShowChapters());
       if (!t)
         return name + ": not a show time (ms, m:ss, m:ss.mmm or a chapter name): " + Printable(v);
-      if (static_cast<double>(*t) < spec.min || static_cast<double>(*t) > spec.max)
+      if (static_cast<double>(*t) < option.min || static_cast<double>(*t) > option.max)
         return name + " must be a show time from " +
-               FormatShowTime(static_cast<std::uint64_t>(spec.min)) + " to " +
-               FormatShowTime(static_cast<std::uint64_t>(spec.max)) + ": " + Printable(v);
+               FormatShowTime(static_cast<std::uint64_t>(option.min)) + " to " +
+               FormatShowTime(static_cast<std::uint64_t>(option.max)) + ": " + Printable(v);
       out.times.push_back(*t);
       return {};
     }
@@ -232,12 +234,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, Door door) {
       a.resize(eq);
     }
     if (a == "-h") a = "--help";
-    const OptionSpec* spec = FindOption(a);
-    if (spec == nullptr) return fail("unknown option " + Printable(a));
-    if (door == Door::kPage && (spec->takers & kPage) == 0)
+    const OptionSpec* option = FindOption(a);
+    if (option == nullptr) return fail("unknown option " + Printable(a));
+    if (door == Door::kPage && (option->takers & kPage) == 0)
       return fail(a + " is not an option of the page");
     std::optional<std::string> value;
-    if (spec->kind != ValueKind::kNone) {
+    if (option->kind != ValueKind::kNone) {
       if (inline_value) {
         value = std::exchange(inline_value, std::nullopt);
       } else if (i + 1 < args.size()) {
@@ -245,13 +247,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, Door door) {
       }
     }
     OptionValue read;
-    if (std::string bad = ReadValue(*spec, value, read); !bad.empty()) return fail(std::move(bad));
-    spec->apply(o, read);
+    if (std::string bad = ReadValue(*option, value, read); !bad.empty())
+      return fail(std::move(bad));
+    option->apply(o, read);
     if (inline_value) return fail(a + " takes no value: " + Printable(args[i]));
-    if (window_option == nullptr && TakenOnlyBy(*spec, kWindow, kHeadless | kRecording))
-      window_option = spec;
-    if (TakenOnlyBy(*spec, kRecording, kWindow | kHeadless | kPage)) record_tuned = spec;
-    if (not_reported == nullptr && (spec->takers & kReport) == 0) not_reported = spec;
+    if (window_option == nullptr && TakenOnlyBy(*option, kWindow, kHeadless | kRecording))
+      window_option = option;
+    if (TakenOnlyBy(*option, kRecording, kWindow | kHeadless | kPage)) record_tuned = option;
+    if (not_reported == nullptr && (option->takers & kReport) == 0) not_reported = option;
   }
   if (o.flash_report && not_reported != nullptr)
     return fail(std::string(not_reported->name) + " does not go with --flash-report");
@@ -276,7 +279,8 @@ ParsedOptions ParseAddress(std::string_view query) {
     const std::size_t eq = item.find('=');
     std::string arg = "--" + Unescaped(item.substr(0, eq));
     const std::string value = eq == std::string_view::npos ? "" : Unescaped(item.substr(eq + 1));
-    if (const OptionSpec* spec = FindOption(arg); spec != nullptr && !spec->page_value.empty()) {
+    if (const OptionSpec* option = FindOption(arg);
+        option != nullptr && !option->page_value.empty()) {
       // Named alone: the page's own file.
       if (!value.empty()) {
         ParsedOptions r;
@@ -284,8 +288,8 @@ ParsedOptions ParseAddress(std::string_view query) {
         return r;
       }
       arg += '=';
-      arg += spec->page_value;
-    } else if (!value.empty() || (spec != nullptr && spec->kind != ValueKind::kNone &&
+      arg += option->page_value;
+    } else if (!value.empty() || (option != nullptr && option->kind != ValueKind::kNone &&
                                   eq != std::string_view::npos)) {
       // An empty value is none for a switch (?headless= is ?headless), and empty for the rest.
       arg += '=';

@@ -14,19 +14,19 @@ int main() {
     const char* name;
   } kTakers[] = {
       {kWindow, "window"}, {kHeadless, "headless"}, {kRecording, "recording"}, {kPage, "page"}};
-  for (const OptionSpec& spec : OptionTable()) {
+  for (const OptionSpec& option : OptionTable()) {
     std::string takers;
     for (const auto& t : kTakers) {
-      if ((spec.takers & t.taker) == 0) continue;
+      if ((option.takers & t.taker) == 0) continue;
       if (!takers.empty()) takers += ',';
       takers += t.name;
     }
-    const std::string value = spec.value_name.empty() ? "-" : std::string(spec.value_name);
-    const bool bounded = spec.kind == ValueKind::kNumber || spec.kind == ValueKind::kWhole;
-    std::printf("%.*s\t%s\t%s\t", static_cast<int>(spec.name.size()), spec.name.data(),
+    const std::string value = option.value_name.empty() ? "-" : std::string(option.value_name);
+    const bool bounded = option.kind == ValueKind::kNumber || option.kind == ValueKind::kWhole;
+    std::printf("%.*s\t%s\t%s\t", static_cast<int>(option.name.size()), option.name.data(),
                 value.c_str(), takers.c_str());
     if (bounded) {
-      std::printf("%g\t%g\n", spec.min, spec.max);
+      std::printf("%g\t%g\n", option.min, option.max);
     } else {
       std::printf("-\t-\n");
     }

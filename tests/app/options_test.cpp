@@ -196,10 +196,10 @@ TEST(Options, ChaptersPrintsTheTableWithLengths) {
 // that it is malformed, whatever its kind.
 TEST(Options, AMissingValueIsNamedAsMissing) {
   int kinds_seen = 0;
-  for (const OptionSpec& spec : OptionTable()) {
-    if (spec.kind == ValueKind::kNone) continue;
+  for (const OptionSpec& option : OptionTable()) {
+    if (option.kind == ValueKind::kNone) continue;
     ++kinds_seen;
-    const std::string name(spec.name);
+    const std::string name(option.name);
     EXPECT_EQ(ParseOptions({name}).error, name + " needs a value");
     EXPECT_EQ(ParseOptions({"--fullscreen", name}).error, name + " needs a value");
   }
