@@ -1,16 +1,7 @@
-# The program's layers, in the order their dependencies point: each folder names what it depends
-# on. The native and the Windows trees add them all; the page's (web.cmake) the ones it has.
-add_subdirectory(platform)
-add_subdirectory(display)
-add_subdirectory(player)
+# The program's layers: the show's (show_layers.cmake), then the machines, the recorders and the
+# app over them. The native and the Windows trees add them all; the page's (web.cmake) has its own
+# machine and of the recorders the trace only.
+include(cmake/show_layers.cmake)
 add_subdirectory(machines)
-add_subdirectory(music)
 add_subdirectory(record)
-add_subdirectory(stage_state)
-add_subdirectory(show_calls)
-add_subdirectory(titles)
-add_subdirectory(stage)
-add_subdirectory(days)
-add_subdirectory(greetings)
-add_subdirectory(show)
 add_subdirectory(app)

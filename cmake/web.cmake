@@ -52,17 +52,7 @@ target_include_directories(web_xxhash SYSTEM INTERFACE ${xxhash_root})
 target_compile_definitions(web_xxhash INTERFACE XXH_INLINE_ALL)
 add_library(PkgConfig::XXHASH ALIAS web_xxhash)
 
-add_subdirectory(platform)
-add_subdirectory(display)
-add_subdirectory(player)
-add_subdirectory(music)
-add_subdirectory(stage_state)
-add_subdirectory(show_calls)
-add_subdirectory(titles)
-add_subdirectory(stage)
-add_subdirectory(days)
-add_subdirectory(greetings)
-add_subdirectory(show)
+include(cmake/show_layers.cmake)
 
 # Of the recorders, the trace: the same writer and hash as natively (record/ stops after it).
 add_subdirectory(record)

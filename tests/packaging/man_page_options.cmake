@@ -12,11 +12,8 @@ foreach(var TABLE PROGRAM MAN_PAGE README)
   endif()
 endforeach()
 
-execute_process(COMMAND "${TABLE}"
-  RESULT_VARIABLE result OUTPUT_VARIABLE table ERROR_VARIABLE err TIMEOUT 30)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "${TABLE} failed (${result}): ${err}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/command_output.cmake)
+output_of(table "${TABLE}")
 # One option a line: the name, its value, the machines that take it.
 string(REGEX MATCHALL "(^|\n)--[a-z][a-z-]*\t" rows "${table}")
 set(options "")
@@ -74,11 +71,7 @@ endif()
 
 # The signals that end the show, as --help lists them under the exit codes (after "the signals
 # are"), each named in the man page.
-execute_process(COMMAND "${PROGRAM}" --help
-  RESULT_VARIABLE result OUTPUT_VARIABLE help ERROR_VARIABLE err TIMEOUT 30)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "${PROGRAM} --help failed (${result}): ${err}")
-endif()
+output_of(help "${PROGRAM}" --help)
 string(REGEX MATCH "the signals are\n([A-Z0-9, \n]*)" signal_part "${help}")
 string(REGEX MATCHALL "[A-Z][A-Z0-9]+" signals "${CMAKE_MATCH_1}")
 list(LENGTH signals signal_count)
