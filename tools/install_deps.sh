@@ -21,24 +21,5 @@ case "${1:-test}" in
     ;;
 esac
 
-missing=""
-for p in $PACKAGES; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing="$missing $p"
-  fi
-done
-[ -z "$missing" ] && exit 0
-
-if [ "$(id -u)" -eq 0 ]; then
-  SUDO=""
-else
-  SUDO="sudo"
-fi
-echo "Installing:$missing"
-export DEBIAN_FRONTEND=noninteractive
 # shellcheck disable=SC2086
-if ! $SUDO apt-get install -y --no-install-recommends $missing; then
-  $SUDO apt-get update
-  # shellcheck disable=SC2086
-  $SUDO apt-get install -y --no-install-recommends $missing
-fi
+"$(dirname "$0")/install_packages.sh" $PACKAGES

@@ -14,28 +14,8 @@ deps=${1:-$here/build-web-deps}
 
 PACKAGES="emscripten chromium python3 dpkg-dev xz-utils"
 
-missing=""
-for p in $PACKAGES; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing="$missing $p"
-  fi
-done
-
-if [ "$(id -u)" -eq 0 ]; then
-  SUDO=""
-else
-  SUDO="sudo"
-fi
-export DEBIAN_FRONTEND=noninteractive
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  # shellcheck disable=SC2086
-  if ! $SUDO apt-get install -y --no-install-recommends $missing; then
-    $SUDO apt-get update
-    # shellcheck disable=SC2086
-    $SUDO apt-get install -y --no-install-recommends $missing
-  fi
-fi
+# shellcheck disable=SC2086
+"$here/tools/install_packages.sh" $PACKAGES
 
 # libopenmpt's source, the version Debian builds its package from.
 if [ ! -f "$deps/libopenmpt/.unpacked" ]; then

@@ -26,27 +26,8 @@ recipe=1
 PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64 nasm \
 dpkg-dev xz-utils bzip2 make cmake pkg-config"
 
-missing=""
-for p in $PACKAGES; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing="$missing $p"
-  fi
-done
-if [ "$(id -u)" -eq 0 ]; then
-  SUDO=""
-else
-  SUDO="sudo"
-fi
-export DEBIAN_FRONTEND=noninteractive
-if [ -n "$missing" ]; then
-  echo "Installing:$missing" >&2
-  # shellcheck disable=SC2086
-  if ! $SUDO apt-get install -y --no-install-recommends $missing >&2; then
-    $SUDO apt-get update >&2
-    # shellcheck disable=SC2086
-    $SUDO apt-get install -y --no-install-recommends $missing >&2
-  fi
-fi
+# shellcheck disable=SC2086
+"$here/tools/install_packages.sh" $PACKAGES
 
 host=x86_64-w64-mingw32
 export CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib \
