@@ -16,16 +16,7 @@
   var headless = params.has("headless");
   var wantTrace = params.has("trace");
 
-  var W = 640, H = 480;
   var BAD_START = 2;  // the exit code of options the program refuses
-  var stage = document.getElementById("stage");
-  var canvas = document.getElementById("screen");
-  var ctx = canvas.getContext("2d", { alpha: false });
-  var source = document.createElement("canvas");  // the 640x480 picture before scaling
-  source.width = W;
-  source.height = H;
-  var sourceCtx = source.getContext("2d", { alpha: false });
-  var image = sourceCtx.createImageData(W, H);
   var textScreen = document.getElementById("text-screen");
   var overlay = document.getElementById("overlay");
   var overlayStatus = document.getElementById("overlay-status");
@@ -79,84 +70,14 @@
   var wasmModule = null;  // compiled once, instantiated for every run
   var tune = null;        // the default music, written into every run's file system
   var instance = null;
-  var audioCtx = null;
-  var processor = null;
   var keyQueue = [];
   var textLines = [];
   var errorLines = [];  // what the program wrote to standard error in this run
   var running = false;
-  var fitFill = false;
   // A hidden page pauses the show (web_machine.cpp) and its sound.
   var hiddenSince = null;
   var hiddenPending = 0;
   var recent = [];  // [wall, lateness] of waits that ended in the last second
-
-  // Placement: display/placement.h through the program once one runs, whole factors before.
-  function place(w, h, fill) {
-    if (instance) {
-      var out = instance._malloc(24);
-      instance._tarvel_place(w, h, fill ? 1 : 0, out);
-      var v = instance.HEAP32.subarray(out >> 2, (out >> 2) + 6);
-      var p = { x: v[0], y: v[1], w: v[2], h: v[3], prescale: v[4], linear: v[5] !== 0 };
-      instance._free(out);
-      return p;
-    }
-    var k = Math.max(1, Math.floor(Math.min(w / W, h / H)));
-    return { x: (w - W * k) >> 1, y: (h - H * k) >> 1, w: W * k, h: H * k, prescale: k,
-             linear: false };
-  }
-
-  function isFullScreen() {
-    return !!document.fullscreenElement ||
-           (innerWidth === screen.width && innerHeight === screen.height);
-  }
-
-  function layout() {
-    var dpr = window.devicePixelRatio || 1;
-    fitFill = isFullScreen();
-    document.body.classList.toggle("fullscreen", fitFill);
-    var p = place(Math.round(stage.clientWidth * dpr), Math.round(stage.clientHeight * dpr),
-                  fitFill);
-    if (p.w <= 0 || p.h <= 0) return;
-    if (canvas.width !== W * p.prescale) {
-      canvas.width = W * p.prescale;
-      canvas.height = H * p.prescale;
-    }
-    canvas.style.left = p.x / dpr + "px";
-    canvas.style.top = p.y / dpr + "px";
-    canvas.style.width = p.w / dpr + "px";
-    canvas.style.height = p.h / dpr + "px";
-    canvas.classList.toggle("linear", p.linear);
-    draw();
-  }
-
-  // The 640x480 picture to the canvas at its whole-factor prescale, nearest pixels.
-  function draw() {
-    ctx.imageSmoothingEnabled = false;
-    ctx.drawImage(source, 0, 0, canvas.width, canvas.height);
-  }
-
-  function put(rgba) {
-    image.data.set(rgba);
-    sourceCtx.putImageData(image, 0, 0);
-    draw();
-  }
-
-  // The canvas as 640x480 RGB, one sample at each picture pixel's top-left device pixel.
-  function readCanvas() {
-    var k = canvas.width / W;
-    var data = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
-    var rgb = new Uint8Array(W * H * 3);
-    for (var y = 0, o = 0; y < H; ++y) {
-      for (var x = 0; x < W; ++x, o += 3) {
-        var i = ((y * k) * canvas.width + x * k) * 4;
-        rgb[o] = data[i];
-        rgb[o + 1] = data[i + 1];
-        rgb[o + 2] = data[i + 2];
-      }
-    }
-    return rgb;
-  }
 
   function toBase64(bytes) {
     var s = "";
@@ -170,48 +91,6 @@
   var turns = [];
   channel.port1.onmessage = function () { var f = turns.shift(); if (f) f(); };
 
-  // Sound: a ScriptProcessorNode pulling from the program's player on this thread.
-  var FRAMES = 4096;
-  function audioOpen() {
-    if (!audioCtx || !instance) return false;
-    var inst = instance;
-    var buffer = inst._malloc(FRAMES * 8);
-    processor = audioCtx.createScriptProcessor(FRAMES, 0, 2);
-    processor.onaudioprocess = function (e) {
-      var out = e.outputBuffer;
-      var n = out.length;
-      inst._tarvel_pull_audio(buffer, n);
-      var samples = inst.HEAPF32.subarray(buffer >> 2, (buffer >> 2) + 2 * n);
-      var l = out.getChannelData(0), r = out.getChannelData(1);
-      var loud = 0;
-      for (var i = 0; i < n; ++i) {
-        l[i] = samples[2 * i];
-        r[i] = samples[2 * i + 1];
-        if (l[i] !== 0 || r[i] !== 0) ++loud;
-      }
-      var a = state.audio;
-      a.callbacks++;
-      a.lastEndedSilent = n > 0 && l[n - 1] === 0 && r[n - 1] === 0;
-      a.frames += n;
-      if (running) {
-        a.nonSilent += loud;
-      } else {
-        a.callbacksAfterEnd++;
-        a.nonSilentAfterEnd += loud;
-      }
-    };
-    processor.connect(audioCtx.destination);
-    state.audio.opened = true;
-    return true;
-  }
-
-  function audioClose() {
-    if (!processor) return;
-    processor.onaudioprocess = null;
-    processor.disconnect();
-    processor = null;
-  }
-
   var hooks = {
     nextFrame: function (wake) { requestAnimationFrame(function () { wake(); }); },
     later: function (ms, wake) {
@@ -223,14 +102,14 @@
       }
     },
     present: function (rgba) {
-      put(rgba);
+      TarvelScreen.put(rgba);
       var s = state.stats;
       s.presents++;
       if (s.firstPresentAt === null) s.firstPresentAt = performance.now();
     },
     snapshot: function (showMs, rgba) {
-      put(rgba);
-      state.snapshots[showMs] = toBase64(readCanvas());
+      TarvelScreen.put(rgba);
+      state.snapshots[showMs] = toBase64(TarvelScreen.read());
     },
     takeKey: function () { return keyQueue.shift() || null; },
     frame: function (showMs, refresh, wallMs) {
@@ -275,8 +154,11 @@
       return ms;
     },
     screen: function () {},
-    audioOpen: audioOpen,
-    audioClose: audioClose,
+    audioOpen: function () {
+      return TarvelSound.open(instance, function () { return state.audio; },
+                              function () { return running; });
+    },
+    audioClose: function () { TarvelSound.close(); },
     ended: function (code) { finish(code); },
   };
 
@@ -287,7 +169,7 @@
       // A bad address: the show never started. Its one line goes in the overlay.
       overlayStatus.textContent = errorLines[errorLines.length - 1] || "The show could not start";
       overlay.hidden = false;
-      if (audioCtx) audioCtx.suspend();
+      TarvelSound.suspend();
       state.endedAt = performance.now();
       state.state = "ended";
       return;
@@ -296,7 +178,7 @@
     state.text = textLines.join("\n");
     textScreen.textContent = state.text;
     textScreen.hidden = false;
-    canvas.hidden = true;
+    TarvelScreen.show(false);
     if (wantTrace) {
       try {
         state.trace = instance.FS.readFile("/trace.tsv", { encoding: "utf8" });
@@ -307,7 +189,7 @@
       }
     }
     ended.hidden = false;
-    if (audioCtx) audioCtx.suspend();
+    TarvelSound.suspend();
     state.endedAt = performance.now();
     state.state = "ended";
   }
@@ -318,7 +200,7 @@
     overlay.hidden = true;
     ended.hidden = true;
     textScreen.hidden = true;
-    canvas.hidden = false;
+    TarvelScreen.show(true);
     textLines = [];
     errorLines = [];
     keyQueue = [];
@@ -336,13 +218,7 @@
     state.startedAt = performance.now();
     if (!headless) {
       // Made and resumed inside the click or key that started the show: browsers allow it there.
-      try {
-        if (!audioCtx) audioCtx = new AudioContext({ sampleRate: 48000 });
-        audioCtx.resume();
-      } catch (e) {
-        state.errors.push("no sound: " + e);
-        audioCtx = null;
-      }
+      TarvelSound.begin(state.errors);
     }
     createTarvel({
       noInitialRun: true,
@@ -359,7 +235,7 @@
       },
     }).then(function (inst) {
       instance = inst;
-      layout();
+      TarvelScreen.setProgram(inst);
       inst.FS.writeFile("/msx2.s3m", tune);
       // The program reads the address as the native program reads its command line.
       state.address = address();
@@ -402,7 +278,7 @@
     state.typed.push({ code: k.code, scan: k.scan, at: at });
   });
   overlay.addEventListener("click", start);
-  stage.addEventListener("dblclick", toggleFullScreen);
+  TarvelScreen.stage.addEventListener("dblclick", toggleFullScreen);
   document.getElementById("fullscreen").addEventListener("click", toggleFullScreen);
   document.getElementById("again").addEventListener("click", start);
   document.addEventListener("visibilitychange", function () {
@@ -410,18 +286,14 @@
     var now = performance.now();
     if (document.hidden) {
       hiddenSince = now;
-      if (audioCtx) audioCtx.suspend();
+      TarvelSound.suspend();
     } else if (hiddenSince !== null) {
       hiddenPending += now - hiddenSince;
       state.stats.pauses++;
       hiddenSince = null;
-      if (audioCtx) audioCtx.resume();
+      TarvelSound.resume();
     }
   });
-  addEventListener("resize", layout);
-  document.addEventListener("fullscreenchange", layout);
-
-  layout();
   overlay.hidden = headless;
   var compile = fetch("tarvel.wasm").then(function (r) {
     if (!r.ok) throw new Error("tarvel.wasm: " + r.status);

@@ -15,7 +15,8 @@ import cdp  # noqa: E402
 
 def sizes(folder):
     print("file          raw bytes   gzip -9")
-    for name in ("tarvel.wasm", "tarvel.js", "page.js", "keys.js", "index.html", "style.css",
+    for name in ("tarvel.wasm", "tarvel.js", "page.js", "keys.js", "screen.js", "sound.js",
+                 "index.html", "style.css",
                  "msx2.s3m"):
         with open(os.path.join(folder, name), "rb") as f:
             data = f.read()
