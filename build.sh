@@ -97,7 +97,7 @@ case "$mode" in
         ctest --test-dir build-sanitize --output-on-failure -j "$jobs"; } || sanitize=FAILED
     web=passed
     { build_web && [ -x build/tarvel ] && node tests/web/keys_test.js &&
-      python3 tests/web/test_page.py build-web build/tarvel; } || web=FAILED
+      python3 tests/web/run_tests.py build-web build/tarvel; } || web=FAILED
     windows=passed
     { build_windows && tests/windows/test_windows.sh build-windows build; } || windows=FAILED
     echo "Summary: formatting $format; tests $release; tests under the sanitizers $sanitize;" \

@@ -15,9 +15,7 @@ import cdp  # noqa: E402
 
 def sizes(folder):
     print("file          raw bytes   gzip -9")
-    for name in ("tarvel.wasm", "tarvel.js", "page.js", "keys.js", "screen.js", "sound.js",
-                 "index.html", "style.css",
-                 "msx2.s3m"):
+    for name in sorted(os.listdir(folder)):
         with open(os.path.join(folder, name), "rb") as f:
             data = f.read()
         print(f"{name:12} {len(data):10,} {len(gzip.compress(data, 9)):9,}")

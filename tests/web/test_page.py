@@ -1,138 +1,14 @@
 """The page in headless Chromium against the native program: the same trace, the same pictures,
-ESC at a check, sound from the player, and real-time pacing.
-
-    python3 tests/web/test_page.py BUILD_WEB_DIR NATIVE_TARVEL
-
-The native program is run for the reference outputs; the page is served from BUILD_WEB_DIR on
-127.0.0.1. Everything started here is stopped at the end."""
+ESC at a check, sound from the player, and real-time pacing. Run by tests/web/run_tests.py."""
 
 import base64
 import os
 import subprocess
-import sys
-import tempfile
 import time
 import unittest
-import zlib
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import cdp  # noqa: E402
-
-WEB_DIR = None
-NATIVE = None
-server = None
-browser = None
-work = None
-
-
-def setUpModule():
-    global server, browser, work
-    work = tempfile.TemporaryDirectory(prefix="tarvel-web-test-")
-    server = cdp.StaticServer(WEB_DIR)
-    browser = cdp.Browser()
-
-
-def tearDownModule():
-    if browser:
-        browser.close()
-    if server:
-        server.close()
-    if work:
-        work.cleanup()
-
-
-def native(*args):
-    """Runs the native program headless in the test's folder; its exit code."""
-    return subprocess.run([NATIVE, "--headless", *args], cwd=work.name,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                          timeout=120).returncode
-
-
-def read_trace(path):
-    with open(path, encoding="utf-8") as f:
-        return f.read()
-
-
-def trace_rows(text):
-    rows = []
-    for line in text.splitlines()[1:]:
-        t, event, arg, scene, _ = line.split("\t")
-        rows.append((int(t), event, arg, scene))
-    return rows
-
-
-def png_rgb(path):
-    """A palette PNG (as the snapshots are) as 640x480 RGB bytes."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    pos, idat, palette = 8, b"", None
-    while pos < len(data):
-        n = int.from_bytes(data[pos:pos + 4], "big")
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
-        pos += 12 + n
-        if kind == b"IHDR":
-            w, h = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
-            depth, colour, interlace = body[8], body[9], body[12]
-        elif kind == b"PLTE":
-            palette = body
-        elif kind == b"IDAT":
-            idat += body
-    assert colour == 3 and interlace == 0 and palette, "not a plain palette PNG"
-    raw = zlib.decompress(idat)
-    stride = (w * depth + 7) // 8
-    prev = bytearray(stride)
-    out = bytearray()
-    for y in range(h):
-        ftype = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 1] if i else 0
-            b = prev[i]
-            c = prev[i - 1] if i else 0
-            if ftype == 1:
-                line[i] = (line[i] + a) & 255
-            elif ftype == 2:
-                line[i] = (line[i] + b) & 255
-            elif ftype == 3:
-                line[i] = (line[i] + ((a + b) >> 1)) & 255
-            elif ftype == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 255
-        prev = line
-        per = 8 // depth
-        for x in range(w):
-            byte = line[x // per] if depth < 8 else line[x]
-            k = (byte >> ((per - 1 - x % per) * depth)) & ((1 << depth) - 1) if depth < 8 else byte
-            out += palette[3 * k:3 * k + 3]
-    assert (w, h) == (640, 480)
-    return bytes(out)
-
-
-class PageRun:
-    """One page of the show, closed when done."""
-
-    def __init__(self, query):
-        self.page = browser.open(server.url(query))
-
-    def __enter__(self):
-        return self.page
-
-    def __exit__(self, *exc):
-        browser.close_page(self.page)
-
-
-ENDED = "window.tarvel && (tarvel.state === 'ended' || tarvel.state === 'failed') && tarvel.state"
-
-
-def start_live(page):
-    """Waits for the overlay and clicks it, as a visitor starts the show (and its sound)."""
-    assert page.wait_for("window.tarvel && tarvel.state === 'ready'", 60), "the page never loaded"
-    assert page.evaluate("!document.getElementById('overlay').hidden"), "no start overlay"
-    page.click(200, 200)
-    assert page.wait_for("tarvel.state === 'running'", 10), "the click did not start the show"
+from page_fixture import ENDED, PageRun, native, png_rgb, read_trace, start_live, trace_rows
+import page_fixture as fx
 
 
 class HeadlessRunTest(unittest.TestCase):
@@ -140,7 +16,7 @@ class HeadlessRunTest(unittest.TestCase):
 
     def test_whole_show_trace_is_the_native_trace(self):
         self.assertEqual(native("--trace", "native.tsv"), 0)
-        expected = read_trace(os.path.join(work.name, "native.tsv"))
+        expected = read_trace(fx.work_path("native.tsv"))
         rows = trace_rows(expected)
         self.assertEqual(sum(int(r[2]) for r in rows if r[1] == "delay"), 255725)
         with PageRun("?headless&trace") as page:
@@ -155,14 +31,14 @@ class HeadlessRunTest(unittest.TestCase):
 
     def test_canvas_at_three_times_equals_native_snapshots(self):
         self.assertEqual(native("--trace", "times.tsv"), 0)
-        rows = trace_rows(read_trace(os.path.join(work.name, "times.tsv")))
+        rows = trace_rows(read_trace(fx.work_path("times.tsv")))
         delays = [r for r in rows if r[1] == "delay"]
         flash = next(r for r in delays if r[3] == "PlayTitles" and r[2] == "10")
         day = [r for r in delays if r[3] == "PlayDay3"]
         greetings = [r for r in delays if r[3] == "PlayGreetings"]
         times = [flash[0] + 5, day[len(day) // 2][0], greetings[len(greetings) // 2][0]]
         listed = ",".join(map(str, times))
-        snaps = os.path.join(work.name, "snaps")
+        snaps = fx.work_path("snaps")
         self.assertEqual(native("--snapshot-at", listed, "--snapshot-dir", snaps), 0)
         with PageRun(f"?headless&snapshot-at={listed}") as page:
             self.assertEqual(page.wait_for(ENDED, 180), "ended")
@@ -204,8 +80,8 @@ class AddressTest(unittest.TestCase):
             ("?speed=0x10", True, ["--speed", "0x10"]),
         ]
         for query, live, args in cases:
-            ran = subprocess.run([NATIVE, *args], cwd=work.name, capture_output=True, text=True,
-                                 timeout=60)
+            ran = subprocess.run([fx.NATIVE, *args], cwd=fx.work.name, capture_output=True,
+                                 text=True, timeout=60)
             self.assertEqual(ran.returncode, 2, query)
             line = ran.stderr.splitlines()[0]
             self.assertEqual(self.refused(query, live), line, query)
@@ -218,11 +94,11 @@ class EscapeTest(unittest.TestCase):
 
     def test_scheduled_escape_matches_native(self):
         self.assertEqual(native("--trace", "plain.tsv"), 0)
-        rows = trace_rows(read_trace(os.path.join(work.name, "plain.tsv")))
+        rows = trace_rows(read_trace(fx.work_path("plain.tsv")))
         checks = [r[0] for r in rows if r[1] == "check"]
         t = checks[2] - 1
         self.assertEqual(native("--trace", "esc.tsv", "--keys", f"{t}:esc"), 1)
-        expected = read_trace(os.path.join(work.name, "esc.tsv"))
+        expected = read_trace(fx.work_path("esc.tsv"))
         with PageRun(f"?headless&trace&keys={t}:esc") as page:
             self.assertEqual(page.wait_for(ENDED, 120), "ended")
             self.assertEqual(page.evaluate("tarvel.code"), 1)
@@ -309,7 +185,7 @@ class HiddenPageTest(unittest.TestCase):
         with PageRun("") as page:
             start_live(page)
             time.sleep(2)
-            other = browser.open("about:blank")
+            other = fx.browser.open("about:blank")
             try:
                 other.call("Page.bringToFront")
                 self.assertTrue(page.wait_for("document.hidden", 5), "the page never went hidden")
@@ -319,7 +195,7 @@ class HiddenPageTest(unittest.TestCase):
                                  "show time went on while the page was hidden")
                 page.call("Page.bringToFront")
             finally:
-                browser.close_page(other)
+                fx.browser.close_page(other)
             self.assertTrue(page.wait_for("!document.hidden", 5))
             time.sleep(2)
             s = page.evaluate("tarvel.stats")
@@ -364,7 +240,7 @@ class FlashWarningTest(unittest.TestCase):
             page.click(box[0], box[1])
             self.assertTrue(page.evaluate("document.getElementById('reduce-flashes').checked"))
             self.assertEqual(page.evaluate("tarvel.state"), "ready", "ticking started the show")
-            page.screenshot(os.path.join(work.name, "overlay.png"))
+            page.screenshot(fx.work_path("overlay.png"))
             if os.environ.get("TARVEL_KEEP_SCREENSHOT"):
                 page.screenshot(os.environ["TARVEL_KEEP_SCREENSHOT"])
             page.call("Page.reload")
@@ -391,10 +267,3 @@ class FlashWarningTest(unittest.TestCase):
             page.call("Page.reload")
             time.sleep(0.5)
             self.assertFalse(self.overlay(page)["checked"])
-
-
-if __name__ == "__main__":
-    if len(sys.argv) < 3:
-        sys.exit(__doc__)
-    WEB_DIR, NATIVE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[3:]])
