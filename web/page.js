@@ -247,18 +247,10 @@
     });
   }
 
-  function toggleFullScreen() {
-    if (document.fullscreenElement) {
-      document.exitFullscreen();
-    } else if (document.documentElement.requestFullscreen) {
-      document.documentElement.requestFullscreen().catch(function () {});
-    }
-  }
-
   addEventListener("keydown", function (e) {
     if (TarvelKeys.isFullScreenToggle(e)) {
       e.preventDefault();
-      toggleFullScreen();
+      TarvelScreen.toggleFullScreen();
       return;
     }
     if (!running) {
@@ -278,8 +270,8 @@
     state.typed.push({ code: k.code, scan: k.scan, at: at });
   });
   overlay.addEventListener("click", start);
-  TarvelScreen.stage.addEventListener("dblclick", toggleFullScreen);
-  document.getElementById("fullscreen").addEventListener("click", toggleFullScreen);
+  TarvelScreen.stage.addEventListener("dblclick", TarvelScreen.toggleFullScreen);
+  document.getElementById("fullscreen").addEventListener("click", TarvelScreen.toggleFullScreen);
   document.getElementById("again").addEventListener("click", start);
   document.addEventListener("visibilitychange", function () {
     if (!running || headless) return;

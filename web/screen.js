@@ -86,6 +86,14 @@ var TarvelScreen = (function () {
     layout();
   }
 
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(function () {});
+    }
+  }
+
   function show(visible) { canvas.hidden = !visible; }
 
   addEventListener("resize", layout);
@@ -93,5 +101,6 @@ var TarvelScreen = (function () {
   layout();
 
   return { layout: layout, put: put, read: read, setProgram: setProgram, show: show,
+           toggleFullScreen: toggleFullScreen,
            stage: stage, canvas: canvas };
 })();
