@@ -183,10 +183,12 @@ TEST_F(WindowMachineTest, PauseHoldsShowTimeUntilTheNextKeyWhichTheShowNeverSees
   std::vector<TypedKey> keys;
   machine_->TakeKeys(keys);
   EXPECT_TRUE(keys.empty()) << "the show saw " << keys.size() << " key(s)";
-  // Show time goes on from where it stood: the next 20 ms take 20 ms, not nothing.
+  // Show time goes on from where it stood: the next 20 ms take time, not nothing. Deadlines are
+  // absolute and waits end at refresh ticks, so the wait before may have ended up to a refresh
+  // (16.7 ms) past its deadline, and this one then takes as little as 3.3 ms.
   const auto next = std::chrono::steady_clock::now();
   machine_->Wait(200, 220);
-  EXPECT_GE(std::chrono::steady_clock::now() - next, std::chrono::milliseconds(15));
+  EXPECT_GE(std::chrono::steady_clock::now() - next, std::chrono::milliseconds(3));
   // And PrintScreen is the machine's too.
   PushKey(SDLK_PRINTSCREEN, KMOD_NONE);
   PushKey(SDLK_b, KMOD_NONE);
