@@ -61,6 +61,26 @@ constexpr std::pair<SDL_Keycode, NamedKey> kNamedKeys[] = {
     {SDLK_AUDIONEXT, NamedKey::kMediaNext},
 };
 
+// The keypad as the controls read it: with Num Lock on its digits, off its cursor keys (those
+// the controls have).
+std::optional<ControlKey> KeypadControlKey(SDL_Keycode key, bool num_lock, bool shift) {
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9 && num_lock) {
+    return ControlKey{static_cast<char>('1' + (key - SDLK_KP_1)), NamedKey::kNone, shift};
+  }
+  if (key == SDLK_KP_0 && num_lock) return ControlKey{'0', NamedKey::kNone, shift};
+  if (num_lock) return std::nullopt;
+  constexpr std::pair<SDL_Keycode, NamedKey> kCursor[] = {
+      {SDLK_KP_7, NamedKey::kHome},     {SDLK_KP_8, NamedKey::kUp},
+      {SDLK_KP_9, NamedKey::kPageUp},   {SDLK_KP_4, NamedKey::kLeft},
+      {SDLK_KP_6, NamedKey::kRight},    {SDLK_KP_2, NamedKey::kDown},
+      {SDLK_KP_3, NamedKey::kPageDown},
+  };
+  for (const auto& [sdl, named] : kCursor) {
+    if (sdl == key) return ControlKey{0, named, shift};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool IsFullScreenToggle(SDL_Keycode key, std::uint16_t mod) {
@@ -119,7 +139,7 @@ std::optional<ControlKey> ControlKeyOf(SDL_Keycode key, std::uint16_t mod) {
   for (const auto& [sdl, named] : kNamedKeys) {
     if (sdl == key) return ControlKey{0, named, shift};
   }
-  return std::nullopt;
+  return KeypadControlKey(key, (mod & KMOD_NUM) != 0, shift);
 }
 
 std::optional<Control> ControlForKey(SDL_Keycode key, std::uint16_t mod) {

@@ -50,6 +50,35 @@ TEST(SdlKeys, TextKeysAndWindowKeysGiveNoStroke) {
   EXPECT_FALSE(IsFullScreenToggle(SDLK_RETURN, KMOD_LCTRL));
 }
 
+TEST(SdlKeys, TheKeypadIsTheControlsOfItsDigitsOrItsCursorKeys) {
+  struct Case {
+    SDL_Keycode key;
+    std::uint16_t mod;
+    std::optional<Action> action;
+    int amount;
+  };
+  const Case cases[] = {
+      {SDLK_KP_0, KMOD_NUM, Action::kSeekToTenth, 0},
+      {SDLK_KP_5, KMOD_NUM, Action::kSeekToTenth, 5},
+      {SDLK_KP_9, KMOD_NUM, Action::kSeekToTenth, 9},
+      {SDLK_KP_7, KMOD_NONE, Action::kSeekToTenth, 0},  // Home
+      {SDLK_KP_4, KMOD_NONE, Action::kSeekBy, -5000},
+      {SDLK_KP_6, KMOD_LSHIFT, Action::kSeekBy, 1000},
+      {SDLK_KP_3, KMOD_NONE, Action::kNextChapter, 0},
+      {SDLK_KP_8, KMOD_NONE, Action::kVolumeUp, 0},
+      {SDLK_KP_5, KMOD_NONE, std::nullopt, 0},  // no cursor key
+      {SDLK_KP_1, KMOD_NONE, std::nullopt, 0},  // End is the show's
+      {SDLK_KP_2, KMOD_NUM | KMOD_LCTRL, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Control> control = ControlForKey(c.key, c.mod);
+    ASSERT_EQ(control.has_value(), c.action.has_value()) << SDL_GetKeyName(c.key) << " " << c.mod;
+    if (!control) continue;
+    EXPECT_EQ(control->action, *c.action) << SDL_GetKeyName(c.key) << " " << c.mod;
+    EXPECT_EQ(control->amount, c.amount) << SDL_GetKeyName(c.key) << " " << c.mod;
+  }
+}
+
 TEST(SdlKeys, TextGivesPrintableAsciiOnly) {
   std::vector<KeyStroke> keys;
   AppendTextStrokes("A~ \xc3\xa4z\t", keys);  // a UTF-8 umlaut and a tab are dropped
