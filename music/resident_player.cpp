@@ -27,10 +27,12 @@ ResidentPlayer::~ResidentPlayer() {
   current_ = nullptr;
 }
 
-void ResidentPlayer::Report(const std::string& path, const std::string& why) const {
-  std::fprintf(stderr, "tarvel: music %s: %s; playing without music\n", Printable(path).c_str(),
-               why.c_str());
+void ResidentPlayer::Report(const std::string& path, const std::string& why) {
+  std::string line = "tarvel: music " + Printable(path) + ": " + why + "; playing without music\n";
+  if (replay_ending_ && line == last_report_) return;
+  std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
+  last_report_ = std::move(line);
 }
 
 int ResidentPlayer::Command(std::string_view cmdline, std::uint64_t now_ms) {
@@ -68,7 +70,9 @@ void ResidentPlayer::Replayed(std::string_view cmdline, std::uint64_t now_ms) {
 void ResidentPlayer::ReplayEnded(std::uint64_t now_ms) {
   const std::optional<Noted> noted = std::exchange(noted_, std::nullopt);
   if (noted) {
+    replay_ending_ = true;
     StartAt(noted->name, noted->at_ms, now_ms);
+    replay_ending_ = false;
   } else {
     Stop();
   }

@@ -87,12 +87,16 @@ class ResidentPlayer final : public BuiltinProgram, public AudioSource, public S
   bool StartAt(const std::string& name, std::uint64_t now_ms, std::uint64_t heard_ms);
   void Post(std::unique_ptr<ModulePlayer> module);
   void FreeRetired();
-  void Report(const std::string& path, const std::string& why) const;
+  // One line on standard error. At the end of a replay the line is not printed again when it is
+  // the last one printed: each seek starts the same unplayable module again.
+  void Report(const std::string& path, const std::string& why);
   // The file to load for name; the folders looked in without finding it are added to looked.
   std::string Locate(const std::string& name, std::string& looked) const;
 
   AudioOutput* output_ = nullptr;
   std::vector<std::string> fallback_folders_;
+  std::string last_report_;
+  bool replay_ending_ = false;
   bool output_open_ = false;
   bool playing_ = false;
   std::uint64_t started_at_ms_ = 0;

@@ -297,6 +297,21 @@ TEST_F(ResidentPlayerTest, AReplayPutsTheMusicWhereContinuousPlayHasIt) {
   EXPECT_FALSE(player().playing());
 }
 
+TEST_F(ResidentPlayerTest, EachSeekStartsAMissingModuleAgainButSaysSoOnce) {
+  player().SetFallbackFolders({});
+  testing::InDirectory here(dir_.path());
+  testing::StderrCapture err;
+  EXPECT_NE(Exec("cmodtsr.exe", " msx2.s3m"), 0);
+  for (const std::uint64_t seek_to : {9000, 4000, 12000}) {
+    player().Replayed(" msx2.s3m", 500);
+    player().ReplayEnded(seek_to);
+    EXPECT_FALSE(player().playing());
+  }
+  EXPECT_EQ(err.Take(),
+            "tarvel: music msx2.s3m: cannot open it (No such file or directory); playing without "
+            "music\n");
+}
+
 TEST(DefaultTune, ALiveSeekLandsWithinTenMillisecondsOfContinuousPlay) {
   std::string why;
   // At 30 s, and at 100 s, past its first loop.
