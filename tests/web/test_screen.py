@@ -73,13 +73,12 @@ MEASURE = """(async function (png) {
 
 @contextlib.contextmanager
 def ended_page(browser, query="?headless"):
-    """A page whose headless run has ended, its canvas shown again with nothing over it."""
+    """A page whose headless run has ended, its canvas shown again and nothing else."""
     page = browser.open(fx.server.url(query))
     try:
         assert page.wait_for(ENDED, 60) == "ended", page.evaluate("tarvel.errors")
-        page.evaluate("""document.getElementById('text-screen').hidden = true;
-          document.getElementById('ended').hidden = true;
-          document.getElementById('controls').hidden = true;
+        page.evaluate("""[...document.body.children, ...TarvelScreen.stage.children].forEach(
+            function (e) { e.hidden = e !== TarvelScreen.stage && e !== TarvelScreen.canvas; });
           TarvelScreen.show(true)""")
         yield page
     finally:
