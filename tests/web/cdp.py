@@ -187,7 +187,7 @@ def find_chromium():
 class Browser:
     """Headless Chromium with DevTools on 127.0.0.1, a fresh profile, no network of its own."""
 
-    def __init__(self, window="1280,1024"):
+    def __init__(self, window="1280,1024", args=()):
         self.profile = tempfile.mkdtemp(prefix="tarvel-chromium-")
         args = [find_chromium(), "--headless=new", "--disable-gpu", "--disable-quic",
                 "--no-first-run", "--no-default-browser-check",
@@ -197,7 +197,7 @@ class Browser:
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
                 "--disable-backgrounding-occluded-windows",
                 f"--window-size={window}", "--remote-debugging-address=127.0.0.1",
-                "--remote-debugging-port=0", f"--user-data-dir={self.profile}", "about:blank"]
+                "--remote-debugging-port=0", f"--user-data-dir={self.profile}", *args, "about:blank"]
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
         self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL,
