@@ -338,6 +338,8 @@ var TarvelBar = (function () {
     dragPointer = null;
     if (take) P.act("seekTo", msAt(e.clientX));
     if (e.pointerType !== "mouse") hidePreview();
+    shownSecond = -1;  // the time shown is the show's again
+    render(P.state);
     show();
   }
   timeline.addEventListener("pointerup", function (e) { endDrag(e, true); });
@@ -349,6 +351,7 @@ var TarvelBar = (function () {
     var ms = msAt(x);
     var length = Math.max(P.state.lengthMs, 1);
     played.style.width = (100 * ms) / length + "%";
+    seek.value = String(ms);
     elapsed.textContent = clock(ms);
     showPreview(x);
   }

@@ -202,6 +202,24 @@ class ControlsTest(unittest.TestCase):
             self.assertEqual(page.evaluate("document.getElementById('bar-time').textContent"),
                              "1:53 / 4:15")
 
+    def test_keys_on_a_control_are_not_the_shows(self):
+        with PageRun("") as page:
+            start_live(page)
+            page.evaluate(f"TarvelPlayer.setChapters({json.dumps(TABLE)}), 0")
+            report(page, running=True, lengthMs=LENGTH)
+            page.evaluate("window.clicks = 0; document.getElementById('bar-mute')"
+                          ".addEventListener('click', function () { clicks++; });"
+                          "document.getElementById('bar-mute').focus()")
+            typed = page.evaluate("tarvel.typed.length")
+            press(page, "Enter", "Enter", 13, "\r")
+            press(page, " ", "Space", 32, " ")
+            page.evaluate("document.getElementById('bar-volume').focus()")
+            press(page, "ArrowLeft", "ArrowLeft", 37)
+            self.assertEqual(page.evaluate("clicks"), 2)
+            self.assertEqual(page.evaluate("tarvel.typed.length"), typed)
+            press(page, "x", "KeyX", 88, "x")  # any other key is still the show's
+            self.assertEqual(page.evaluate("tarvel.typed.length"), typed + 1)
+
     def test_chapter_marks_lie_at_their_start_on_the_timeline(self):
         for width in (1366, 390):
             with reported_show(width=width, height=844 if width < 500 else 768) as page:
