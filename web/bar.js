@@ -14,35 +14,58 @@ var TarvelBar = (function () {
   var KEY_SEEK_MS = 5000;  // the timeline's arrows, as the show's arrow keys
   var TITLE = "Tarvel kesmorinda";
 
+  // The icons, drawn in the text colour (class "line": stroked, not filled).
+  var ICONS = {
+    play: '<path class="icon-pause" d="M6 5h4v14H6zM14 5h4v14h-4z"/>' +
+          '<path class="icon-play" d="M7 4.5v15l12.5-7.5z"/>',
+    sound: '<path d="M3 9.5h4l5-4.5v14l-5-4.5H3z"/>' +
+           '<path class="line icon-waves" d="M15.5 8.5a5 5 0 0 1 0 7M18 6a8.5 8.5 0 0 1 0 12"/>' +
+           '<path class="line icon-cross" d="M15.5 9.5l5 5m0-5l-5 5"/>',
+    link: '<path class="line" d="M10 14a4.5 4.5 0 0 0 6.4 0l3-3a4.5 4.5 0 0 0-6.4-6.4l-1.2 1.2' +
+          'M14 10a4.5 4.5 0 0 0-6.4 0l-3 3a4.5 4.5 0 0 0 6.4 6.4l1.2-1.2"/>',
+    stop: '<rect x="6" y="6" width="12" height="12" rx="1"/>',
+    full: '<path class="line icon-enter" d="M4 9V4h5M15 4h5v5M20 15v5h-5M9 20H4v-5"/>' +
+          '<path class="line icon-leave" d="M9 4v5H4M20 9h-5V4M15 20v-5h5M4 15h5v5"/>',
+  };
+  function button(id, label, title, icon) {
+    return '<button id="' + id + '" type="button" aria-label="' + label + '" title="' + title +
+           '"><svg viewBox="0 0 24 24" aria-hidden="true">' + ICONS[icon] + "</svg></button>";
+  }
+  function menu(id, menuId, title, text) {
+    return '<span class="bar-pop"><button id="' + id + '" type="button" aria-haspopup="true"' +
+           ' aria-expanded="false" aria-controls="' + menuId + '" title="' + title + '">' + text +
+           '</button><div id="' + menuId + '" class="bar-menu" role="menu" aria-label="' + title +
+           '" hidden></div></span>';
+  }
+
   var MARKUP = [
     '<div id="key-help" hidden role="dialog" aria-label="Keys">',
-    '  <h2>Keys</h2>',
-    '  <dl id="key-help-list"></dl>',
-    '</div>',
+    '<h2>Keys</h2><dl id="key-help-list"></dl></div>',
     '<div id="bar" hidden>',
-    '  <div id="bar-preview" hidden aria-hidden="true">',
-    '    <canvas id="bar-preview-image" width="160" height="120"></canvas>',
-    '    <span id="bar-preview-time"></span> <span id="bar-preview-chapter"></span>',
-    '  </div>',
-    '  <div id="bar-timeline">',
-    '    <div id="bar-track"><div id="bar-played"></div><div id="bar-marks"></div></div>',
-    '    <input id="bar-seek" type="range" min="0" max="1" value="0" step="1" aria-label="Show time">',
-    '  </div>',
-    '  <div id="bar-row">',
-    '    <button id="bar-play" type="button" aria-label="Pause (K)"><svg viewBox="0 0 24 24" aria-hidden="true"><path class="icon-pause" d="M6 5h4v14H6zM14 5h4v14h-4z"/><path class="icon-play" d="M7 4.5v15l12.5-7.5z"/></svg></button>',
-    '    <button id="bar-mute" type="button" aria-label="Mute (M)" aria-pressed="false"><svg viewBox="0 0 24 24" aria-hidden="true"><path d="M3 9.5h4l5-4.5v14l-5-4.5H3z"/><path class="icon-waves" d="M15.5 8.5a5 5 0 0 1 0 7M18 6a8.5 8.5 0 0 1 0 12" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"/><path class="icon-cross" d="M15.5 9.5l5 5m0-5l-5 5" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"/></svg></button>',
-    '    <input id="bar-volume" type="range" min="0" max="100" step="10" value="100" aria-label="Volume">',
-    '    <span id="bar-time"><span id="bar-elapsed">0:00</span> / <span id="bar-total">0:00</span></span>',
-    '    <span class="bar-gap"></span>',
-    '    <span class="bar-pop"><button id="bar-chapter" type="button" aria-haspopup="true" aria-expanded="false" aria-controls="bar-chapters" title="Chapters">Chapters</button><div id="bar-chapters" class="bar-menu" role="menu" aria-label="Chapters" hidden></div></span>',
-    '    <span class="bar-pop"><button id="bar-speed" type="button" aria-haspopup="true" aria-expanded="false" aria-controls="bar-speeds" title="Speed ([ and ])">1×</button><div id="bar-speeds" class="bar-menu" role="menu" aria-label="Speed" hidden></div></span>',
-    '    <button id="bar-link" type="button" aria-label="Copy a link to this moment" title="Copy a link to this moment"><svg viewBox="0 0 24 24" aria-hidden="true"><path d="M10 14a4.5 4.5 0 0 0 6.4 0l3-3a4.5 4.5 0 0 0-6.4-6.4l-1.2 1.2M14 10a4.5 4.5 0 0 0-6.4 0l-3 3a4.5 4.5 0 0 0 6.4 6.4l1.2-1.2" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"/></svg></button>',
-    '    <button id="bar-stop" type="button" aria-label="Stop the show (ESC)" title="Stop the show (the show\'s own ESC)"><svg viewBox="0 0 24 24" aria-hidden="true"><rect x="6" y="6" width="12" height="12" rx="1"/></svg></button>',
-    '    <button id="fullscreen" type="button" aria-label="Full screen (F)" title="Full screen (F or F11)"><svg viewBox="0 0 24 24" aria-hidden="true"><path class="icon-enter" d="M4 9V4h5M15 4h5v5M20 15v5h-5M9 20H4v-5" fill="none" stroke="currentColor" stroke-width="2"/><path class="icon-leave" d="M9 4v5H4M20 9h-5V4M15 20v-5h5M4 15h5v5" fill="none" stroke="currentColor" stroke-width="2"/></svg></button>',
-    '  </div>',
-    '  <div id="bar-toast" role="status" hidden></div>',
-    '</div>',
-  ].join("\n");
+    '<div id="bar-preview" hidden aria-hidden="true">',
+    '<canvas id="bar-preview-image" width="160" height="120"></canvas>',
+    '<span id="bar-preview-time"></span> <span id="bar-preview-chapter"></span></div>',
+    '<div id="bar-timeline">',
+    '<div id="bar-track"><div id="bar-played"></div><div id="bar-marks"></div></div>',
+    '<input id="bar-seek" type="range" min="0" max="1" value="0" step="1" aria-label="Show time">',
+    "</div>",
+    '<div id="bar-row">',
+    button("bar-play", "Pause (K)", "Pause (Space or K)", "play"),
+    button("bar-mute", "Mute (M)", "Mute (M)", "sound"),
+    '<input id="bar-volume" type="range" min="0" max="100" step="10" value="100"' +
+      ' aria-label="Volume">',
+    '<span id="bar-time"><span id="bar-elapsed">0:00</span> / <span id="bar-total">0:00</span>' +
+      "</span>",
+    '<span class="bar-gap"></span>',
+    menu("bar-chapter", "bar-chapters", "Chapters", "Chapters"),
+    menu("bar-speed", "bar-speeds", "Speed", "1×"),
+    button("bar-link", "Copy a link to this moment", "Copy a link to this moment", "link"),
+    button("bar-stop", "Stop the show (ESC)", "Stop the show (the show&#39;s own ESC)", "stop"),
+    button("fullscreen", "Full screen (F)", "Full screen (F or F11)", "full"),
+    "</div>",
+    '<div id="bar-toast" role="status" hidden></div>',
+    "</div>",
+  ].join("");
   var stage = document.getElementById("stage");
   // The bar and the key help lie in the stage, so that they go with the picture into full
   // screen.
@@ -420,7 +443,9 @@ var TarvelBar = (function () {
   function copyLink() {
     var text = linkHere();
     var done = function () { say("Link copied: " + clock(P.state.showMs)); };
-    var failed = function () { say(copyFallback(text) ? "Link copied" : "Copy this link: " + text); };
+    var failed = function () {
+      say(copyFallback(text) ? "Link copied" : "Copy this link: " + text);
+    };
     if (navigator.clipboard && navigator.clipboard.writeText) {
       navigator.clipboard.writeText(text).then(done, failed);
     } else {
@@ -486,7 +511,9 @@ var TarvelBar = (function () {
   // The mouse: movement anywhere shows the bar.
   document.addEventListener("mousemove", function () { show(); });
   stage.addEventListener("mousedown", function (e) { if (onPicture(e)) show(); });
-  bar.addEventListener("pointerenter", function (e) { if (e.pointerType === "mouse") pointerOver = true; });
+  bar.addEventListener("pointerenter", function (e) {
+    if (e.pointerType === "mouse") pointerOver = true;
+  });
   bar.addEventListener("pointerleave", function (e) {
     if (e.pointerType !== "mouse") return;
     pointerOver = false;
@@ -497,7 +524,8 @@ var TarvelBar = (function () {
 
   // ---- the system's media controls ----
   var session = navigator.mediaSession;
-  var told = { chapter: null, state: null, paused: null, speed: null, lengthMs: null, at: 0, ms: 0 };
+  var told = { chapter: null, state: null, paused: null, speed: null, lengthMs: null, at: 0,
+               ms: 0 };
   function media(state) {
     if (!session || !state.running) return;
     var c = P.chapters[state.chapter];
@@ -535,12 +563,13 @@ var TarvelBar = (function () {
     session.playbackState = "none";
     told.state = told.chapter = told.paused = null;
   }
+  function offsetMs(d) { return Math.round(((d && d.seekOffset) || SEEK_TAP_MS / 1000) * 1000); }
   if (session) {
     var handlers = {
       play: function () { if (P.state.paused) P.act("playPause"); },
       pause: function () { if (!P.state.paused) P.act("playPause"); },
-      seekbackward: function (d) { P.act("seekBy", -Math.round(((d && d.seekOffset) || 10) * 1000)); },
-      seekforward: function (d) { P.act("seekBy", Math.round(((d && d.seekOffset) || 10) * 1000)); },
+      seekbackward: function (d) { P.act("seekBy", -offsetMs(d)); },
+      seekforward: function (d) { P.act("seekBy", offsetMs(d)); },
       seekto: function (d) { P.act("seekTo", Math.round(d.seekTime * 1000)); },
       previoustrack: function () { P.act("previousChapter"); },
       nexttrack: function () { P.act("nextChapter"); },

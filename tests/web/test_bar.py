@@ -60,8 +60,9 @@ def requests(page):
 
 
 def box(page, selector):
-    return page.evaluate(f"(function () {{ var r = document.querySelector({json.dumps(selector)})"
-                         ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+    return page.evaluate(f"(function (r) {{ return [r.left, r.top, r.width, r.height]; }})"
+                         f"(document.querySelector({json.dumps(selector)})"
+                         ".getBoundingClientRect())")
 
 
 def move(page, x, y):
@@ -225,7 +226,8 @@ class ControlsTest(unittest.TestCase):
             with reported_show(width=width, height=844 if width < 500 else 768) as page:
                 x, _, w, _ = box(page, "#bar-track")
                 got = page.evaluate("Array.prototype.map.call(document.querySelectorAll("
-                                    "'.bar-mark'), function (m) { var r = m.getBoundingClientRect();"
+                                    "'.bar-mark'), function (m) {"
+                                    " var r = m.getBoundingClientRect();"
                                     " return [r.left + r.width / 2, m.dataset.label]; })")
                 self.assertEqual([g[1] for g in got], [c[2] for c in CHAPTERS])
                 for (centre, label), (_, start, _) in zip(got, CHAPTERS):
@@ -284,7 +286,8 @@ class ThumbnailTest(unittest.TestCase):
             move(page, x + w * 0.10, y + h / 2)
             self.assertEqual(page.wait_for(self.HOVER, 2), "0:25 Day 0")
             self.assertFalse(page.evaluate("document.getElementById('bar-preview-image')"
-                                           ".offsetParent !== null"), "a picture box without pictures")
+                                           ".offsetParent !== null"),
+                             "a picture box without pictures")
             move(page, x + w * 0.5, y - 40)
             self.assertTrue(page.wait_for(
                 "document.getElementById('bar-preview').hidden", 2), "left over after the pointer")
@@ -371,7 +374,8 @@ class AccessibilityTest(unittest.TestCase):
         var name = el.getAttribute('aria-label') || el.textContent.trim() ||
                    (el.labels && el.labels[0] && el.labels[0].textContent);
         out.push({ id: el.id || el.textContent, name: name, tag: el.tagName,
-                   colour: el.tagName === 'INPUT' ? null : rgba(st.color), accent: el.tagName === 'INPUT' ?
+                   colour: el.tagName === 'INPUT' ? null : rgba(st.color),
+                   accent: el.tagName === 'INPUT' ?
                      rgba(el.id === 'bar-seek' ? getComputedStyle(
                        document.getElementById('bar-played')).backgroundColor :
                        st.accentColor) : null,
@@ -431,7 +435,8 @@ class MediaSessionTest(unittest.TestCase):
                 self.assertEqual(requests(page), want, name)
             self.assertEqual(page.evaluate(
                 "[navigator.mediaSession.metadata.title, navigator.mediaSession.metadata.album,"
-                " navigator.mediaSession.playbackState]"), ["Day 3", "Tarvel kesmorinda", "playing"])
+                " navigator.mediaSession.playbackState]"),
+                ["Day 3", "Tarvel kesmorinda", "playing"])
             report(page, paused=True, chapter=6)
             page.evaluate("mediaHandlers.play({}), 0")
             self.assertEqual(requests(page), [("playPause", 0)])
