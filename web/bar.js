@@ -154,6 +154,7 @@ var TarvelBar = (function () {
     if (!state.running) {
       closeMenu();
       bar.classList.remove("shown");
+      stage.classList.remove("still");
       help.hidden = true;
       return;
     }
@@ -299,8 +300,9 @@ var TarvelBar = (function () {
   });
 
   // Keys on a control are the control's, never the show's (ESC stays the show's): the page
-  // hands keys to the show from a listener on the window, so they stop here.
-  var CONTROL_KEYS = { Enter: 1, " ": 1, Tab: 1 };
+  // hands keys to the show from a listener on the window, so they stop here. Tab moves between
+  // the controls; Enter and Space press a button (on a slider they are the show's).
+  var BUTTON_KEYS = { Enter: 1, " ": 1 };
   var SLIDER_KEYS = { ArrowLeft: 1, ArrowRight: 1, ArrowUp: 1, ArrowDown: 1, Home: 1, End: 1,
                       PageUp: 1, PageDown: 1 };
   bar.addEventListener("keydown", function (e) {
@@ -329,7 +331,10 @@ var TarvelBar = (function () {
       e.stopPropagation();
       return;
     }
-    if (CONTROL_KEYS[e.key] || (e.target === volume && SLIDER_KEYS[e.key])) e.stopPropagation();
+    if (e.key === "Tab" || (BUTTON_KEYS[e.key] && e.target.tagName === "BUTTON") ||
+        (e.target === volume && SLIDER_KEYS[e.key])) {
+      e.stopPropagation();
+    }
   });
 
   // ---- the timeline: click or drag seeks, hovering previews ----

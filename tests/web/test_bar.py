@@ -218,8 +218,11 @@ class ControlsTest(unittest.TestCase):
             press(page, "ArrowLeft", "ArrowLeft", 37)
             self.assertEqual(page.evaluate("clicks"), 2)
             self.assertEqual(page.evaluate("tarvel.typed.length"), typed)
-            press(page, "x", "KeyX", 88, "x")  # any other key is still the show's
-            self.assertEqual(page.evaluate("tarvel.typed.length"), typed + 1)
+            # Any other key is still the show's, and Space on a slider presses nothing.
+            press(page, "x", "KeyX", 88, "x")
+            page.evaluate("document.getElementById('bar-seek').focus()")
+            press(page, " ", "Space", 32, " ")
+            self.assertEqual(page.evaluate("tarvel.typed.length"), typed + 2)
 
     def test_chapter_marks_lie_at_their_start_on_the_timeline(self):
         for width in (1366, 390):
@@ -437,6 +440,18 @@ class MediaSessionTest(unittest.TestCase):
                 "[navigator.mediaSession.metadata.title, navigator.mediaSession.metadata.album,"
                 " navigator.mediaSession.playbackState]"),
                 ["Day 3", "Tarvel kesmorinda", "playing"])
+            # The position only where the system's own reckoning would go wrong.
+            page.evaluate("window.positions = []; navigator.mediaSession.setPositionState ="
+                          " function (p) { positions.push(p); }")
+            for i in range(1, 11):  # the show going on as the frames report it
+                report(page, showMs=70000 + i * 17)
+                time.sleep(0.017)
+            self.assertEqual(page.evaluate("positions"), [])
+            report(page, showMs=120000)  # a seek
+            report(page, speed=2)
+            self.assertEqual(page.evaluate("positions"), [
+                {"duration": LENGTH / 1000, "position": 120, "playbackRate": 1},
+                {"duration": LENGTH / 1000, "position": 120, "playbackRate": 2}])
             report(page, paused=True, chapter=6)
             page.evaluate("mediaHandlers.play({}), 0")
             self.assertEqual(requests(page), [("playPause", 0)])
