@@ -58,6 +58,11 @@ var TarvelThumbnails = (function () {
     w.onerror = function (e) { stats.errors.push(String(e.message || e)); };
   }
 
+  function release(w) {
+    running = null;
+    if (idle.length < SPARES) idle.push(w); else w.terminate();
+  }
+
   function spawn() {
     var w = new Worker("thumbnail_worker.js");
     w.onmessage = function (e) {
@@ -68,13 +73,14 @@ var TarvelThumbnails = (function () {
       }
       var mine = pending && pending.job === m.id;
       if (m.done) {
-        // The run is over, and its worker readies its next program: back to the pool.
-        if (running === w) running = null;
         stats.lastRunMs = m.runMs;
-        if (idle.length < SPARES) idle.push(w); else w.terminate();
+        if (running === w && w.job === m.id) release(w);  // no picture came
         if (mine) settle(null);  // the show ended before the moment
         return;
       }
+      // The run stops at its picture and its worker readies its next program: the next job may
+      // be posted to it at once.
+      if (running === w) release(w);
       stats.runs++;
       keep(m.ms, m.image);
       if (mine) settle({ ms: m.ms, image: m.image });
@@ -144,6 +150,7 @@ var TarvelThumbnails = (function () {
     running = idle.shift() || spawn();
     prepare();
     var job = ++jobs;
+    running.job = job;
     running.postMessage({ id: job, times: [ms] });
     return new Promise(function (resolve) {
       pending = { job: job, resolve: resolve };
