@@ -5,21 +5,23 @@
 // The show is a program, not a state: the picture at a moment costs a headless run from the start
 // to it. In a worker that takes some 7 ms for the titles, 40 ms for the start of the greetings and
 // up to 120 ms for the last of them (they wait 1 ms some 39,000 times). So a moment before
-// GRID_FROM_MS is rendered on demand, exactly, by a warm worker (one runs the request, a spare
-// waits with its program instantiated; a newer request drops the running one with its worker, so
-// dragging never queues stale work). The moments after it come from one background pass, at
-// prepare() or the first request, that renders a grid every GRID_STEP_MS from there to the end;
-// until it is done they are rendered on demand too.
+// GRID_FROM_MS is rendered on demand, exactly, by one of two warm workers; the moments after it
+// come from one background pass, at prepare() or the first request, that renders a grid every
+// GRID_STEP_MS from there to the end (until it is done they are rendered on demand too).
+// While the pointer moves, a run that has begun goes on to its picture (so a drag shows pictures
+// as it goes), and of the requests that find both workers busy only the latest waits: stale work
+// never queues up.
 //
 //   TarvelThumbnails.request(ms)  → Promise of { ms, image }: image an ImageBitmap of WIDTH x
 //                                   HEIGHT, the page's headless snapshot at the moment ms (the
 //                                   one asked for, or after GRID_FROM_MS the nearest grid
 //                                   moment) averaged over 4x4 pixels; null when a later request
-//                                   came before it was ready (the latest wins), or when the show
-//                                   ends before ms.
+//                                   replaced it before its run began or was answered before it
+//                                   (a picture never steps back), or when the show ends before ms.
 //   TarvelThumbnails.prepare()      starts the workers and the grid (at the pointer's first
 //                                   visit to the timeline, say); request() does it too
-//   TarvelThumbnails.status()       { runs, superseded, lastRunMs, gridMs, gridPictures, errors }
+//   TarvelThumbnails.status()       { runs, dropped, lastRunMs, gridMs, gridPictures, gridDone,
+//                                   errors }
 "use strict";
 
 var TarvelThumbnails = (function () {
@@ -27,25 +29,29 @@ var TarvelThumbnails = (function () {
   var GRID_FROM_MS = 210000, GRID_STEP_MS = 250;
   // Longer than the show: grid moments past its end are never reached, and the run ends there.
   var GRID_TO_MS = 300000;
-  var SPARES = 2;  // warm workers: one runs a request while the other waits for the next
-  var KEEP = 32;   // the latest pictures kept, to answer a return to a moment at once
+  var RUNNERS = 2;  // workers, each rendering one request at a time
+  var KEEP = 32;    // the latest pictures kept, to answer a return to a moment at once
 
-  var running = null;   // the worker of the request in progress
-  var idle = [];        // warm workers waiting for the next request, warmest first
-  var jobs = 0;
-  var pending = null;   // { job, resolve } of the latest request
+  var runners = [];     // { worker, job }: job the request it renders, null when free
+  var waiting = null;   // the latest request, when every runner is busy
+  var latest = 0;       // the newest request's number
+  var newestShown = 0;  // the newest request answered with a picture
   var kept = new Map(); // ms → ImageBitmap, oldest first
-  var stats = { runs: 0, superseded: 0, lastRunMs: null, gridMs: null, gridPictures: 0,
+  var stats = { runs: 0, dropped: 0, lastRunMs: null, gridMs: null, gridPictures: 0,
                 errors: [] };
 
   var grid = [];        // cell k → the ImageBitmap at GRID_FROM_MS + k * GRID_STEP_MS
   var gridWorker = null;
   var gridDone = false;
 
-  function settle(value) {
-    var p = pending;
-    pending = null;
-    if (p) p.resolve(value);
+  // A picture older than one already shown would step back: such a request gets null.
+  function answer(job, value) {
+    if (value && job.seq > newestShown) {
+      newestShown = job.seq;
+      job.resolve(value);
+    } else {
+      job.resolve(null);
+    }
   }
 
   function keep(ms, image) {
@@ -58,35 +64,42 @@ var TarvelThumbnails = (function () {
     w.onerror = function (e) { stats.errors.push(String(e.message || e)); };
   }
 
-  function release(w) {
-    running = null;
-    if (idle.length < SPARES) idle.push(w); else w.terminate();
+  function start(runner, job) {
+    runner.job = job;
+    stats.runs++;
+    runner.worker.postMessage({ id: job.seq, times: [job.ms] });
+  }
+
+  // The runner's run is over: the latest waiting request, if any, goes next. The run stops at
+  // its picture and its worker readies its next program, so the next job may be posted at once.
+  function free(runner) {
+    runner.job = null;
+    var next = waiting;
+    waiting = null;
+    if (next) start(runner, next);
   }
 
   function spawn() {
-    var w = new Worker("thumbnail_worker.js");
-    w.onmessage = function (e) {
+    var runner = { worker: new Worker("thumbnail_worker.js"), job: null };
+    runner.worker.onmessage = function (e) {
       var m = e.data;
       if (m.error) {
         stats.errors.push(m.error);
         return;
       }
-      var mine = pending && pending.job === m.id;
+      if (m.done) stats.lastRunMs = m.runMs;
+      var job = runner.job;
+      if (!job || job.seq !== m.id) return;  // the end of a run that sent its picture
       if (m.done) {
-        stats.lastRunMs = m.runMs;
-        if (running === w && w.job === m.id) release(w);  // no picture came
-        if (mine) settle(null);  // the show ended before the moment
-        return;
+        answer(job, null);  // the show ended before the moment
+      } else {
+        keep(m.ms, m.image);
+        answer(job, { ms: m.ms, image: m.image });
       }
-      // The run stops at its picture and its worker readies its next program: the next job may
-      // be posted to it at once.
-      if (running === w) release(w);
-      stats.runs++;
-      keep(m.ms, m.image);
-      if (mine) settle({ ms: m.ms, image: m.image });
+      free(runner);
     };
-    reportErrors(w);
-    return w;
+    reportErrors(runner.worker);
+    return runner;
   }
 
   function startGrid() {
@@ -118,7 +131,7 @@ var TarvelThumbnails = (function () {
   }
 
   function prepare() {
-    while (idle.length + (running ? 1 : 0) < SPARES) idle.push(spawn());
+    while (runners.length < RUNNERS) runners.push(spawn());
     startGrid();
   }
 
@@ -130,35 +143,31 @@ var TarvelThumbnails = (function () {
   }
 
   function request(ms) {
-    ms = Math.max(0, Math.round(ms));
-    settle(null);
-    var ready = fromGrid(ms);
-    if (!ready && kept.has(ms)) {
-      keep(ms, kept.get(ms));
-      ready = { ms: ms, image: kept.get(ms) };
+    var job = { seq: ++latest, ms: Math.max(0, Math.round(ms)), resolve: null };
+    if (waiting) {
+      stats.dropped++;
+      answer(waiting, null);  // never started: stale
+      waiting = null;
     }
-    if (running) {
-      // Its work is stale: dropping the worker is quicker than letting it finish.
-      running.terminate();
-      running = null;
-      stats.superseded++;
+    var ready = fromGrid(job.ms);
+    if (!ready && kept.has(job.ms)) {
+      keep(job.ms, kept.get(job.ms));
+      ready = { ms: job.ms, image: kept.get(job.ms) };
     }
-    if (ready) {
-      prepare();
-      return Promise.resolve(ready);
-    }
-    running = idle.shift() || spawn();
     prepare();
-    var job = ++jobs;
-    running.job = job;
-    running.postMessage({ id: job, times: [ms] });
     return new Promise(function (resolve) {
-      pending = { job: job, resolve: resolve };
+      job.resolve = resolve;
+      if (ready) {
+        answer(job, ready);
+        return;
+      }
+      var idle = runners.find(function (r) { return !r.job; });
+      if (idle) start(idle, job); else waiting = job;
     });
   }
 
   function status() {
-    return { runs: stats.runs, superseded: stats.superseded, lastRunMs: stats.lastRunMs,
+    return { runs: stats.runs, dropped: stats.dropped, lastRunMs: stats.lastRunMs,
              gridMs: stats.gridMs, gridPictures: stats.gridPictures, gridDone: gridDone,
              errors: stats.errors.slice() };
   }

@@ -93,17 +93,19 @@ class ThumbnailTest(unittest.TestCase):
         with PageRun("") as page:
             self.assertTrue(page.wait_for("window.tarvel && tarvel.state === 'ready'", 60))
             got = page.evaluate("""(async () => {
-              TarvelThumbnails.prepare();
               var all = [150000, 90000, 2000, 120000].map(function (t) {
                 return TarvelThumbnails.request(t);
               });
               var r = await Promise.all(all);
-              return { ms: r.map(function (x) { return x && x.ms; }),
-                       superseded: TarvelThumbnails.status().superseded };
+              var s = TarvelThumbnails.status();
+              return { ms: r.map(function (x) { return x && x.ms; }), runs: s.runs,
+                       dropped: s.dropped };
             })()""")
-        self.assertEqual(got["ms"], [None, None, None, 120000])
-        # The stale runs were dropped, not played out one after another.
-        self.assertEqual(got["superseded"], 3)
+        # Two workers take the first two; 2000 waits and is replaced by 120000 before it starts.
+        # The first may come too late to be shown: after 90000, it would step back.
+        self.assertIn(got["ms"][0], (None, 150000))
+        self.assertEqual(got["ms"][1:], [90000, None, 120000])
+        self.assertEqual((got["runs"], got["dropped"]), (3, 1))
 
     def test_the_pages_run_is_untouched_while_thumbnails_render(self):
         self.assertEqual(native("--trace", "alongside.tsv"), 0)
