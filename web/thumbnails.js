@@ -60,10 +60,6 @@ var TarvelThumbnails = (function () {
     if (kept.size > KEEP) kept.delete(kept.keys().next().value);  // not closed: still shown
   }
 
-  function reportErrors(w) {
-    w.onerror = function (e) { stats.errors.push(String(e.message || e)); };
-  }
-
   function start(runner, job) {
     runner.job = job;
     stats.runs++;
@@ -81,10 +77,17 @@ var TarvelThumbnails = (function () {
 
   function spawn() {
     var runner = { worker: new Worker("thumbnail_worker.js"), job: null };
+    // A program that cannot load answers no request: each gets null rather than wait forever.
+    function failed(why) {
+      stats.errors.push(why);
+      if (runner.job) answer(runner.job, null);
+      free(runner);
+    }
+    runner.worker.onerror = function (e) { failed(String(e.message || e)); };
     runner.worker.onmessage = function (e) {
       var m = e.data;
       if (m.error) {
-        stats.errors.push(m.error);
+        failed(m.error);
         return;
       }
       if (m.done) stats.lastRunMs = m.runMs;
@@ -98,7 +101,6 @@ var TarvelThumbnails = (function () {
       }
       free(runner);
     };
-    reportErrors(runner.worker);
     return runner;
   }
 
@@ -126,7 +128,7 @@ var TarvelThumbnails = (function () {
         grid[Math.round((m.ms - GRID_FROM_MS) / GRID_STEP_MS)] = last;
       }
     };
-    reportErrors(gridWorker);
+    gridWorker.onerror = function (e) { stats.errors.push(String(e.message || e)); };
     gridWorker.postMessage({ id: 0, times: times });
   }
 
