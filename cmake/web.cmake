@@ -78,7 +78,7 @@ target_link_options(tarvel_web PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   # The decoder never waits, so it needs none of the unwinding code (a fifth of the size).
   "-sASYNCIFY_REMOVE=['OpenMPT::*','openmpt::*','mpt::*']"
-  -sMODULARIZE=1 -sEXPORT_NAME=createTarvel -sENVIRONMENT=web
+  -sMODULARIZE=1 -sEXPORT_NAME=createTarvel -sENVIRONMENT=web,worker
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_tarvel_pull_audio','_tarvel_place']"
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"
@@ -88,7 +88,8 @@ set_target_properties(tarvel_web PROPERTIES OUTPUT_NAME tarvel SUFFIX .js
 
 # The page beside the program.
 set(page_outputs)
-foreach(f index.html page.js keys.js screen.js sound.js player.js style.css bar.js bar.css)
+foreach(f index.html page.js keys.js screen.js sound.js player.js style.css bar.js bar.css
+    thumbnails.js thumbnail_worker.js)
   add_custom_command(OUTPUT ${TARVEL_WEB_OUT}/${f}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${f} ${TARVEL_WEB_OUT}/${f}
     DEPENDS ${CMAKE_SOURCE_DIR}/web/${f})

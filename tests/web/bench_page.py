@@ -1,10 +1,12 @@
 """Measures the page for bench/README.md: the size of its files, the time from load to the first
-frame, the CPU its processes take in a 60 s run at real speed, and the drift after it.
+frame, the CPU its processes take in a 60 s run at real speed, and the drift after it; the
+timeline's thumbnails: request to picture, on a page at rest and beside the show at real speed.
 
     python3 tests/web/bench_page.py BUILD_WEB_DIR [SECONDS]"""
 
 import gzip
 import os
+import random
 import statistics
 import sys
 import time
@@ -26,6 +28,72 @@ def cpu_times(session):
     return {(p["type"], p["id"]): p["cpuTime"] for p in info}
 
 
+# Each request awaited, 20 ms apart: ms from request(t) to its picture.
+ONE_BY_ONE = """(async () => {
+  var out = [];
+  for (var t of %s) {
+    var a = performance.now();
+    var r = await TarvelThumbnails.request(t);
+    if (r) out.push(performance.now() - a);
+    await new Promise(function (k) { setTimeout(k, 20); });
+  }
+  return out;
+})()"""
+# A drag across the timeline in 2 s, a request every 16 ms: the pictures shown on the way, their
+# age when shown; then a request of a new moment before the grid, and its time to its picture.
+DRAG = """(async () => {
+  var shown = [], all = [];
+  for (var i = 0; i <= 125; ++i) {
+    var at = performance.now();
+    all.push(TarvelThumbnails.request(i * 2040).then(function (at) {
+      return function (r) { if (r) shown.push(performance.now() - at); };
+    }(at)));
+    await new Promise(function (k) { setTimeout(k, 16); });
+  }
+  var final = TarvelThumbnails.request(150001);  // a moment not rendered before
+  var atFinal = performance.now();
+  var r = await final;
+  var finalMs = performance.now() - atFinal;
+  await Promise.all(all);
+  return { shown: shown.length, worstAge: Math.max.apply(null, shown), finalMs: finalMs,
+           ok: !!r };
+})()"""
+
+
+def thumbnails(browser, server):
+    def spread(label, ms):
+        ms = sorted(ms)
+        print(f"  {label}: median {statistics.median(ms):.0f} ms, worst {ms[-1]:.0f} ms "
+              f"({len(ms)} requests)")
+
+    rng = random.Random(23)
+    times = [rng.randrange(0, 255725) for _ in range(50)]
+    page = browser.open(server.url(""))
+    page.wait_for("window.tarvel && tarvel.state === 'ready'", 60, poll=0.01)
+    cold = page.evaluate("""(async () => {
+      var a = performance.now();
+      await TarvelThumbnails.request(60000);
+      return performance.now() - a;
+    })()""")
+    page.wait_for("TarvelThumbnails.status().gridDone", 60, poll=0.01)
+    st = page.evaluate("TarvelThumbnails.status()")
+    print(f"thumbnails: the first (cold: workers started, wasm compiled) {cold:.0f} ms; the "
+          f"grid's pass {st['gridMs']:.0f} ms, {st['gridPictures']} pictures "
+          f"({st['gridPictures'] * 160 * 120 * 4 / 1e6:.1f} MB)")
+    page.evaluate(ONE_BY_ONE % [1000, 100000, 200000])  # warm-up
+    spread("request to picture, page at rest", page.evaluate(ONE_BY_ONE % times))
+    page.click(200, 200)
+    page.wait_for("tarvel.state === 'running'", 10)
+    spread("request to picture, beside the show at real speed",
+           page.evaluate(ONE_BY_ONE % times))
+    d = page.evaluate(DRAG)
+    s = page.evaluate("tarvel.stats")
+    print(f"  a drag over the timeline in 2 s (126 requests): {d['shown']} pictures shown, the "
+          f"oldest {d['worstAge']:.0f} ms after its request; the last request's picture in "
+          f"{d['finalMs']:.0f} ms; the show {s['driftMs']:+.2f} ms late after it")
+    browser.close_page(page)
+
+
 def main():
     folder = os.path.abspath(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60
@@ -33,6 +101,7 @@ def main():
     server = cdp.StaticServer(folder)
     browser = cdp.Browser()
     try:
+        thumbnails(browser, server)
         ready, first, headless_first = [], [], []
         for _ in range(5):
             page = browser.open(server.url(""))
