@@ -285,6 +285,7 @@ class ThumbnailTest(unittest.TestCase):
                 " setTimeout(function () { done({ ms: ms, image: c }); }, n === 1 ? 300 : 10);"
                 " }); } };")
         with reported_show() as page:
+            page.evaluate("window.TarvelThumbnails = undefined")  # a page without them
             x, y, w, h = box(page, "#bar-track")
             move(page, x + w * 0.10, y + h / 2)
             self.assertEqual(page.wait_for(self.HOVER, 2), "0:25 Day 0")
