@@ -114,6 +114,10 @@ class WebMachine final : public Machine {
   void Wait(std::uint64_t begin_ms, std::uint64_t end_ms) override;
   void TakeKeys(std::vector<TypedKey>& keys) override;
   void Jumped(std::uint64_t t_ms) override;
+  void ReplayedSpan(std::uint64_t begin_ms, std::uint64_t end_ms) override {
+    if (!std::exchange(replayed_spans_, true)) screen_.StartOver();
+    screen_.Span(begin_ms, end_ms);
+  }
   void Shutdown() override { audio_.Close(); }
   AudioOutput* audio_output() override { return options_.headless ? nullptr : &audio_; }
 
@@ -137,6 +141,7 @@ class WebMachine final : public Machine {
   Pacer pacer_;
   DisplayRule rule_;
   ShownScreen screen_;
+  bool replayed_spans_ = false;  // the screen has the spans of the replay under way
   std::vector<std::uint8_t> rgba_;
   std::vector<std::uint8_t> frame_;  // a frame-rule picture for the snapshots
   std::size_t next_snapshot_ = 0;
@@ -260,7 +265,8 @@ void WebMachine::ReportState(Nanos now) {
 void WebMachine::Jumped(std::uint64_t t_ms) {
   const Nanos now = Now();
   transport_.Jumped(now, t_ms);
-  screen_.StartOver();
+  // The screen starts over from the replay's last spans: the same picture as a run through.
+  if (!std::exchange(replayed_spans_, false)) screen_.StartOver();
   shown_serial_ = 0;
   if (pacer_.anchored()) first_wait_ = now - pacer_.WallSpan(t_ms);
 }

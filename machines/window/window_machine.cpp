@@ -116,6 +116,10 @@ class WindowMachine final : public Machine {
   void Wait(std::uint64_t begin_ms, std::uint64_t end_ms) override;
   void TakeKeys(std::vector<TypedKey>& keys) override;
   void Jumped(std::uint64_t t_ms) override;
+  void ReplayedSpan(std::uint64_t begin_ms, std::uint64_t end_ms) override {
+    if (!std::exchange(replayed_spans_, true)) screen_.StartOver();
+    screen_.Span(begin_ms, end_ms);
+  }
   void Shutdown() override;
   AudioOutput* audio_output() override { return &audio_; }
 
@@ -149,7 +153,8 @@ class WindowMachine final : public Machine {
   std::unique_ptr<Presenter> presenter_;  // while the window is open
   Pacer pacer_;
   ShownScreen screen_;
-  ShownPicture picture_;  // what the screen shows at the last look
+  bool replayed_spans_ = false;  // the screen has the spans of the replay under way
+  ShownPicture picture_;         // what the screen shows at the last look
   WindowStats stats_;
   std::vector<PumpedKey> typed_;
   MachineKeys keys_;
@@ -489,7 +494,8 @@ void WindowMachine::Jumped(std::uint64_t t_ms) {
   // The clock takes now as t_ms (a pause holds it there), and the screen starts over: its spans
   // from t_ms on are a new stretch of the show.
   transport_.Jumped(Now(), t_ms);
-  screen_.StartOver();
+  // The screen starts over from the replay's last spans: the same picture as a run through.
+  if (!std::exchange(replayed_spans_, false)) screen_.StartOver();
 }
 
 void WindowMachine::TakeKeys(std::vector<TypedKey>& keys) {
