@@ -139,7 +139,6 @@ std::optional<Control> ControlNamed(std::string_view name, double amount) {
       {"volumeUp", Action::kVolumeUp, 0},
       {"mute", Action::kMute, 0},
       {"help", Action::kHelp, 0},
-      {"fullScreen", Action::kFullScreen, 0},
       {"seekTo", Action::kSeekTo, 1},
       {"setVolume", Action::kSetVolume, 1},
       {"setSpeed", Action::kSetSpeed, 100},

@@ -18,7 +18,7 @@
 //   TarvelPlayer.linkTime()         the ?t= value that starts the show on the picture shown now
 //                                   (m:ss.mmm; null before a run)
 //   TarvelPlayer.onChange(f)        f(state) after every change of the state
-// The controls also take "help" and "fullScreen" (which the page switches itself, for a key).
+// The controls also take "help" (the key help on and off).
 "use strict";
 
 var TarvelPlayer = (function () {
