@@ -1,6 +1,7 @@
 // The live screen by either rule.
 #include "display/shown_screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tarvel {
@@ -13,12 +14,12 @@ void ShownScreen::Span(std::uint64_t begin_ms, std::uint64_t end_ms) {
 std::uint64_t StartMsShowing(std::uint64_t show_us, DisplayRule rule) {
   if (rule == DisplayRule::kFrame) return show_us / 1000;
   const std::int64_t shown = LatestRefreshFinishedBy(show_us);
-  if (shown < 0) return 0;
+  if (shown < 0) return show_us / 1000;
   // The first microsecond RefreshFinishedBy(shown, t_us) holds at, and its millisecond or the next.
   const std::uint64_t slots =
       (static_cast<std::uint64_t>(shown) * kScanLines + kScreenHeight - 1) * 2000;
   const std::uint64_t first_us = (slots + 62) / 63;
-  return (first_us + 999) / 1000;
+  return std::max(show_us / 1000, (first_us + 999) / 1000);
 }
 
 void ShownScreen::StartOver() {

@@ -37,9 +37,9 @@ constexpr std::int64_t LatestRefreshFinishedBy(std::uint64_t t_us) {
 }
 
 // The millisecond a run started at (--start) shows the picture shown at show_us from: under the
-// frame rule that of the wait under way, show_us's own; under the raster scan the first one of
-// the time the refresh shown is on the screen (from when the beam finished it to when it finishes
-// the next).
+// frame rule that of the wait under way, show_us's own; under the raster scan show_us's own too
+// where the refresh shown is on the screen then (from when the beam finished it to when it
+// finishes the next), else the first one of that time.
 std::uint64_t StartMsShowing(std::uint64_t show_us, DisplayRule rule);
 
 class ShownScreen final : private RefreshSink {
