@@ -491,10 +491,9 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
 }
 
 void WindowMachine::Jumped(std::uint64_t t_ms) {
-  // The clock takes now as t_ms (a pause holds it there), and the screen starts over: its spans
-  // from t_ms on are a new stretch of the show.
+  // The clock takes now as t_ms (a pause holds it there), and the screen starts over from the
+  // replay's last spans: the same picture as a run through t_ms.
   transport_.Jumped(Now(), t_ms);
-  // The screen starts over from the replay's last spans: the same picture as a run through.
   if (!std::exchange(replayed_spans_, false)) screen_.StartOver();
 }
 
