@@ -55,16 +55,30 @@ constexpr OptionSpec kOptions[] = {
      [](Options& o, const OptionValue& v) {
        o.keys.insert(o.keys.end(), v.keys.begin(), v.keys.end());
      }},
-    {"--start", ValueKind::kShowTime, "T", 0, kShowLengthMs - 1, kNative | kReport,
+    {"--start",
+     ValueKind::kShowTime,
+     "T",
+     0,
+     kShowLengthMs - 1,
+     kEvery | kReport,
      "start at show time T: ms, m:ss[.mmm] or a chapter\n"
      "(--chapters); the show before it is played unseen on\nthe virtual clock",
-     [](Options& o, const OptionValue& v) { o.start_ms = v.times.front(); }},
-    {"--end", ValueKind::kShowTime, "T", 1, kShowLengthMs, kNative | kReport,
+     [](Options& o, const OptionValue& v) { o.start_ms = v.times.front(); },
+     {},
+     "t"},
+    {"--end",
+     ValueKind::kShowTime,
+     "T",
+     1,
+     kShowLengthMs,
+     kEvery | kReport,
      "end the run at show time T, with code 0 and no text\nscreen",
-     [](Options& o, const OptionValue& v) { o.end_ms = v.times.front(); }},
-    {"--display", ValueKind::kChoice, "scan|frame", 0, 0, kNative | kReport,
-     "what the window and the recording show: the raster\n"
-     "scan of a 60 Hz monitor (default), or each state of\nthe screen whole",
+     [](Options& o, const OptionValue& v) { o.end_ms = v.times.front(); },
+     {},
+     "end"},
+    {"--display", ValueKind::kChoice, "scan|frame", 0, 0, kEvery | kReport,
+     "what the window, the recording and the page show: the\n"
+     "raster scan of a 60 Hz monitor (default), or each\nstate of the screen whole",
      [](Options& o, const OptionValue& v) {
        o.display = v.choice == 0 ? DisplayRule::kScan : DisplayRule::kFrame;
      }},
@@ -111,6 +125,14 @@ std::span<const OptionSpec> OptionTable() {
 const OptionSpec* FindOption(std::string_view name) {
   const auto* found = std::find_if(std::begin(kOptions), std::end(kOptions),
                                    [&](const OptionSpec& option) { return option.name == name; });
+  return found == std::end(kOptions) ? nullptr : found;
+}
+
+const OptionSpec* FindByPageName(std::string_view name) {
+  if (name.empty()) return nullptr;
+  const auto* found =
+      std::find_if(std::begin(kOptions), std::end(kOptions),
+                   [&](const OptionSpec& option) { return option.page_name == name; });
   return found == std::end(kOptions) ? nullptr : found;
 }
 

@@ -57,10 +57,15 @@ struct OptionSpec {
   // In the page's address, the value given for the option named alone (the page's own file);
   // empty for the others.
   std::string_view page_value = {};
+  // Its name in the page's address where that differs from the option's ("t" for --start), as
+  // a link to a moment is written; empty for the others.
+  std::string_view page_name = {};
 };
 
 std::span<const OptionSpec> OptionTable();
 const OptionSpec* FindOption(std::string_view name);
+// The option whose page name is name ("t": --start); null for none.
+const OptionSpec* FindByPageName(std::string_view name);
 // Whether every one of takers takes the option and none of not_by does.
 bool TakenOnlyBy(const OptionSpec& option, unsigned takers, unsigned not_by);
 // The options TakenOnlyBy names, as "--a, --b and --c".

@@ -277,7 +277,9 @@ ParsedOptions ParseAddress(std::string_view query) {
   for (const std::string_view item : SplitAt(query, '&')) {
     if (item.empty()) continue;
     const std::size_t eq = item.find('=');
-    std::string arg = "--" + Unescaped(item.substr(0, eq));
+    const std::string key = Unescaped(item.substr(0, eq));
+    const OptionSpec* named = FindByPageName(key);
+    std::string arg = named != nullptr ? std::string(named->name) : "--" + key;
     const std::string value = eq == std::string_view::npos ? "" : Unescaped(item.substr(eq + 1));
     if (const OptionSpec* option = FindOption(arg);
         option != nullptr && !option->page_value.empty()) {

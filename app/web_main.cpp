@@ -14,6 +14,7 @@
 #include "machines/web/web_machine.h"
 #include "platform/runtime/run.h"
 #include "record/trace_writer.h"
+#include "show/scene_table.h"
 
 using namespace tarvel;
 
@@ -28,7 +29,13 @@ int main(int argc, char** argv) {
 
   std::vector<std::uint64_t> snapshot_at = o.snapshot_at;
   std::sort(snapshot_at.begin(), snapshot_at.end());
-  Run run(MakeWebMachine({o.headless, o.window.speed, o.reduce_flashes, snapshot_at}),
+  Run run(MakeWebMachine({.headless = o.headless,
+                          .speed = o.window.speed,
+                          .reduce_flashes = o.reduce_flashes,
+                          .display = o.display,
+                          .snapshot_at = snapshot_at,
+                          .chapters = ShowChapters(),
+                          .show_length_ms = kShowLengthMs}),
           Console(stdout, false));
   RunRecorders recorders;
   if (!o.trace_path.empty()) {
@@ -41,6 +48,7 @@ int main(int argc, char** argv) {
     }
   }
   ResidentPlayer& player = ComposeRun(run, ProgramFiles{}, std::move(recorders), o.keys);
+  run.EndAt(o.end_ms);
 
   const int code = PlayShow(run, o.start_ms);
   // The audio callback runs on this thread: give it the turns it needs to take the stop and

@@ -80,7 +80,7 @@ target_link_options(tarvel_web PRIVATE
   "-sASYNCIFY_REMOVE=['OpenMPT::*','openmpt::*','mpt::*']"
   -sMODULARIZE=1 -sEXPORT_NAME=createTarvel -sENVIRONMENT=web,worker
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_tarvel_pull_audio','_tarvel_place']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_tarvel_pull_audio','_tarvel_place','_tarvel_key_control']"
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"
   --js-library ${web_library})
 set_target_properties(tarvel_web PROPERTIES OUTPUT_NAME tarvel SUFFIX .js

@@ -1,6 +1,7 @@
 // The live screen by either rule.
 #include "display/shown_screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tarvel {
@@ -10,12 +11,24 @@ void ShownScreen::Span(std::uint64_t begin_ms, std::uint64_t end_ms) {
     composer_.Span(begin_ms, end_ms, FramePixels(), FrameRowVersions(), GetBkColor(), reducer_);
 }
 
+std::uint64_t StartMsShowing(std::uint64_t show_us, DisplayRule rule) {
+  if (rule == DisplayRule::kFrame) return show_us / 1000;
+  const std::int64_t shown = LatestRefreshFinishedBy(show_us);
+  if (shown < 0) return show_us / 1000;
+  // The first microsecond RefreshFinishedBy(shown, t_us) holds at, and its millisecond or the next.
+  const std::uint64_t slots =
+      (static_cast<std::uint64_t>(shown) * kScanLines + kScreenHeight - 1) * 2000;
+  const std::uint64_t first_us = (slots + 62) / 63;
+  return std::max(show_us / 1000, (first_us + 999) / 1000);
+}
+
 void ShownScreen::StartOver() {
   composer_ = ScanComposer();
   reducer_.StartOver();
   while (!refreshes_.empty()) DropOldest();
   settled_ = false;
   frame_generation_ = ~std::uint64_t{0};
+  whole_until_shown_ = rule_ == DisplayRule::kScan;
 }
 
 void ShownScreen::OnRefreshes(std::uint64_t first, std::uint64_t /*count*/,
@@ -45,21 +58,25 @@ ComposedScreen ShownScreen::TakeSpare() {
   return screen;
 }
 
+ShownPicture ShownScreen::WholeFrame() {
+  if (frame_generation_ != FrameGeneration()) {
+    frame_.resize(kScreenPixels);
+    DisplayedFrame(frame_.data());
+    frame_rows_.resize(kScreenHeight);
+    const std::uint64_t* versions = FrameRowVersions();
+    for (std::size_t y = 0; y < frame_rows_.size(); ++y) {
+      frame_rows_[y] = RowKey(versions[y], GetBkColor());
+    }
+    frame_generation_ = FrameGeneration();
+    ++serial_;
+  }
+  return ShownPicture{frame_.data(), serial_, frame_rows_.data()};
+}
+
 ShownPicture ShownScreen::At(std::uint64_t t_us) {
   if (rule_ == DisplayRule::kFrame) {
-    if (frame_generation_ != FrameGeneration()) {
-      frame_.resize(kScreenPixels);
-      DisplayedFrame(frame_.data());
-      frame_rows_.resize(kScreenHeight);
-      const std::uint64_t* versions = FrameRowVersions();
-      for (std::size_t y = 0; y < frame_rows_.size(); ++y) {
-        frame_rows_[y] = RowKey(versions[y], GetBkColor());
-      }
-      frame_generation_ = FrameGeneration();
-      ++serial_;
-    }
     settled_ = true;
-    return ShownPicture{frame_.data(), serial_, frame_rows_.data()};
+    return WholeFrame();
   }
   // A run of refreshes shows one picture, so a run counts as shown once its first is finished.
   while (refreshes_.size() >= 2 && RefreshFinishedBy(refreshes_[1].first, t_us)) DropOldest();
@@ -67,7 +84,12 @@ ShownPicture ShownScreen::At(std::uint64_t t_us) {
   // this span makes.
   const bool shown = !refreshes_.empty() && RefreshFinishedBy(refreshes_.front().first, t_us);
   settled_ = refreshes_.empty() || (shown && refreshes_.size() == 1);
-  if (!shown) return {};
+  if (!shown) {
+    if (!whole_until_shown_) return {};
+    settled_ = false;  // the refresh to come replaces it
+    return WholeFrame();
+  }
+  whole_until_shown_ = false;
   const ComposedScreen& front = refreshes_.front().screen;
   return ShownPicture{front.pixels.data(), refreshes_.front().serial, front.rows.data()};
 }

@@ -36,6 +36,12 @@ constexpr std::int64_t LatestRefreshFinishedBy(std::uint64_t t_us) {
   return static_cast<std::int64_t>((slots - kLastRow) / (std::uint64_t{kScanLines} * 2000));
 }
 
+// The millisecond a run started at (--start) shows the picture shown at show_us from: under the
+// frame rule that of the wait under way, show_us's own; under the raster scan show_us's own too
+// where the refresh shown is on the screen then (from when the beam finished it to when it
+// finishes the next), else the first one of that time.
+std::uint64_t StartMsShowing(std::uint64_t show_us, DisplayRule rule);
+
 class ShownScreen final : private RefreshSink {
  public:
   // By the raster scan, holds (display/flash_reducer.h; not owned) are held through.
@@ -50,7 +56,9 @@ class ShownScreen final : private RefreshSink {
   // What the screen shows at show time t_us (microseconds), within the span last given. Refreshes
   // older than the one shown are dropped.
   ShownPicture At(std::uint64_t t_us);
-  // Starts over (a seek): the spans from here on are a new stretch of the show.
+  // Starts over (a seek): the spans from here on are a new stretch of the show. By the raster
+  // scan, until the beam finishes the new stretch's first refresh the screen shows the
+  // framebuffer whole, as the frame rule does: the moment gone to, not the picture left.
   void StartOver();
   // True when the picture the last At gave stays what the screen shows until the span ends: the
   // beam has finished the last refresh the span's screen makes (the frame rule: always).
@@ -60,6 +68,8 @@ class ShownScreen final : private RefreshSink {
 
  private:
   void OnRefreshes(std::uint64_t first, std::uint64_t count, ComposedScreen& picture) override;
+  // The framebuffer whole, as displayed (the frame rule's picture).
+  ShownPicture WholeFrame();
   // The oldest refresh held, overtaken: its screen becomes a spare.
   void DropOldest();
   // The most recently kept spare, or a new screen when there is none.
@@ -75,6 +85,7 @@ class ShownScreen final : private RefreshSink {
   DisplayRule rule_;
   std::uint64_t serial_ = 0;
   bool settled_ = false;
+  bool whole_until_shown_ = false;  // scan rule: started over, no refresh of its own shown yet
   // Frame rule: the framebuffer as displayed and its rows' keys, made again when it changed.
   std::vector<std::uint8_t> frame_;
   std::vector<std::uint64_t> frame_rows_;

@@ -70,6 +70,8 @@ std::optional<Control> ControlForCharacter(char c, bool shift) {
       return Control{Action::kScreenshot};
     case 'q':
       return Control{Action::kQuit};
+    case 'f':
+      return Control{Action::kFullScreen};
     case '?':
       return Control{Action::kHelp};
     case '/':  // '?' on the layouts that have it over the slash
@@ -103,7 +105,7 @@ constexpr ControlHelp kHelpLines[] = {
     {"S, PrintScreen", "save the picture shown"},
     {"F1, ?", "the key help"},
     {"Q", "quit, as closing the window does"},
-    {"F11, Alt+Enter", "full screen"},
+    {"F, F11, Alt+Enter", "full screen"},
     {"ESC", "the show's key: ends it at its checkpoints"},
 };
 
@@ -115,6 +117,40 @@ std::optional<Control> ControlFor(const ControlKey& key) {
     return ControlForCharacter(static_cast<char>(key.character - 'A' + 'a'), key.shift);
   }
   return ControlForCharacter(key.character, key.shift);
+}
+
+std::optional<Control> ControlNamed(std::string_view name, double amount) {
+  struct Named {
+    std::string_view name;
+    Action action;
+    double scale;  // the amount as the control holds it
+  };
+  static constexpr Named kNamed[] = {
+      {"playPause", Action::kPlayPause, 0},
+      {"seekBy", Action::kSeekBy, 1},
+      {"step", Action::kStep, 1},
+      {"previousChapter", Action::kPreviousChapter, 0},
+      {"nextChapter", Action::kNextChapter, 0},
+      {"seekToTenth", Action::kSeekToTenth, 1},
+      {"slower", Action::kSlower, 0},
+      {"faster", Action::kFaster, 0},
+      {"normalSpeed", Action::kNormalSpeed, 0},
+      {"volumeDown", Action::kVolumeDown, 0},
+      {"volumeUp", Action::kVolumeUp, 0},
+      {"mute", Action::kMute, 0},
+      {"help", Action::kHelp, 0},
+      {"seekTo", Action::kSeekTo, 1},
+      {"setVolume", Action::kSetVolume, 1},
+      {"setSpeed", Action::kSetSpeed, 100},
+  };
+  for (const Named& n : kNamed) {
+    if (n.name != name) continue;
+    const double held = std::round(amount * n.scale);
+    // Beyond an int's reach the amount is no amount any control takes.
+    if (!(std::abs(held) < 2e9)) return std::nullopt;
+    return Control{n.action, static_cast<int>(held)};
+  }
+  return std::nullopt;
 }
 
 bool RepeatsWhenHeld(Action action) {

@@ -29,7 +29,7 @@ enum class NamedKey : std::uint8_t {
   kPause,
   kMediaPlayPause,
   kMediaPrevious,
-  kMediaNext,
+  kMediaNext,  // the last: the page numbers these keys in this order (web/keys.js)
 };
 
 // A key as pressed: a character key by the character it gives without Shift on the keyboard's
@@ -57,6 +57,11 @@ enum class Action : std::uint8_t {
   kScreenshot,  // the picture shown, as PrintScreen always did
   kHelp,        // the key help, until the next key
   kQuit,        // ends the run as closing the window does
+  kFullScreen,  // on and off
+  // The page's own (its bar and menus), which no key gives:
+  kSeekTo,     // amount: the show time in ms
+  kSetVolume,  // amount: percent
+  kSetSpeed,   // amount: the speed in hundredths of the run's (one of kSpeedSteps)
 };
 
 struct Control {
@@ -66,6 +71,10 @@ struct Control {
 
 // The control a key is, or none (the key is the show's).
 std::optional<Control> ControlFor(const ControlKey& key);
+// The control the page's player asks for by name (web/player.js: "playPause", "seekBy" ...),
+// with its amount there (ms, a step's direction, a tenth, percent, or a speed factor); none for a
+// name that is no control.
+std::optional<Control> ControlNamed(std::string_view name, double amount);
 // Whether a key held down goes on acting at the keyboard's repeat (seeks, steps, the volume);
 // the switches act once a press.
 bool RepeatsWhenHeld(Action action);

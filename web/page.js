@@ -159,11 +159,15 @@
                               function () { return running; });
     },
     audioClose: function () { TarvelSound.close(); },
+    takeRequest: function () { return TarvelPlayer.takeRequest(); },
+    playerBegin: function (list, help, lengthMs) { TarvelPlayer.begin(list, help, lengthMs); },
+    playerState: function (fields) { TarvelPlayer.report(fields); },
     ended: function (code) { finish(code); },
   };
 
   function finish(code) {
     running = false;
+    TarvelPlayer.update({ running: false, paused: false, help: false });
     state.code = code;
     if (code === BAD_START) {
       // A bad address: the show never started. Its one line goes in the overlay.
@@ -204,6 +208,7 @@
     textLines = [];
     errorLines = [];
     keyQueue = [];
+    TarvelPlayer.clear();
     hiddenSince = null;
     hiddenPending = 0;
     recent = [];
@@ -247,6 +252,34 @@
     });
   }
 
+  // A key for the show, typed now.
+  function typeForShow(k) {
+    var at = performance.now();
+    keyQueue.push({ code: k.code, scan: k.scan, at: at });
+    state.typed.push({ code: k.code, scan: k.scan, at: at });
+  }
+  // The show's own ESC, for those without the key: read at its next check.
+  TarvelPlayer.stopShow = function () {
+    if (running && !headless) typeForShow({ code: 27, scan: 0 });
+  };
+  // Whether the player's key table takes the key (player/controls.h, as in the window): the
+  // program queues the control, or answers full screen, which is switched here, in the key's
+  // event. Keys meant for a form field or a focused button stay theirs.
+  function isControl(e) {
+    if (!instance || !instance._tarvel_key_control) return false;
+    var t = e.target;
+    if (t && t.closest) {
+      if (t.closest("input, select, textarea")) return false;
+      if ((e.key === " " || e.key === "Enter") && t.closest("button, a")) return false;
+    }
+    var c = TarvelKeys.controlKeyFor(e);
+    if (!c) return false;
+    var taken = instance._tarvel_key_control(c.character, c.named, c.shift ? 1 : 0,
+                                             e.repeat ? 1 : 0);
+    if (taken === 2) TarvelScreen.toggleFullScreen();
+    return taken !== 0;
+  }
+
   addEventListener("keydown", function (e) {
     if (TarvelKeys.isFullScreenToggle(e)) {
       e.preventDefault();
@@ -262,12 +295,14 @@
       return;
     }
     if (headless) return;
+    if (isControl(e)) {
+      e.preventDefault();
+      return;
+    }
     var k = TarvelKeys.strokeFor(e);
     if (!k) return;
     e.preventDefault();
-    var at = performance.now();
-    keyQueue.push({ code: k.code, scan: k.scan, at: at });
-    state.typed.push({ code: k.code, scan: k.scan, at: at });
+    typeForShow(k);
   });
   overlay.addEventListener("click", start);
   TarvelScreen.stage.addEventListener("dblclick", TarvelScreen.toggleFullScreen);

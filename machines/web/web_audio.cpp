@@ -25,7 +25,8 @@ bool WebAudioOutput::Open(AudioSource& source, std::string& why) {
     why = "the page has no sound";
     return false;
   }
-  g_source = &source;
+  shaped_.Attach(&source);
+  g_source = &shaped_;
   open_ = true;
   return true;
 }
@@ -34,6 +35,7 @@ void WebAudioOutput::Close() {
   if (!open_) return;
   open_ = false;
   g_source = nullptr;
+  shaped_.Attach(nullptr);
   tarvel_audio_close();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/runtime/audio.h"
+#include "player/shaped_sound.h"
 
 namespace tarvel {
 
@@ -15,13 +16,16 @@ class WebAudioOutput final : public AudioOutput {
   ~WebAudioOutput() override { Close(); }
   bool Open(AudioSource& source, std::string& why) override;
   void Close() override;
+  // The controls' pause, speed and volume of what plays (player/shaped_sound.h).
+  ShapedSound& shaping() { return shaped_; }
 
  private:
   bool open_ = false;
+  ShapedSound shaped_;
 };
 
 }  // namespace tarvel
 
-// The page's audio callback: frames of interleaved stereo floats from the open source, or
-// silence.
+// The page's audio callback: frames of interleaved stereo floats from the open source as the
+// controls shape it, or silence.
 extern "C" void tarvel_pull_audio(float* stereo, int frames);

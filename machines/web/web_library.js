@@ -58,4 +58,34 @@ mergeInto(LibraryManager.library, {
   tarvel_ended: function(code) {
     Module['hooks'].ended(code);
   },
+  // The player's next request (web/player.js's act): its name into name (capacity bytes) and
+  // its amount; 0 when none waits.
+  tarvel_take_request: function(name, capacity, amount) {
+    var r = Module['hooks'].takeRequest();
+    if (!r) return 0;
+    stringToUTF8(String(r.name), name, capacity);
+    HEAPF64[amount >> 3] = +r.amount || 0;
+    return 1;
+  },
+  // The chapters and the key help, one by one, then the start of the player with the show's
+  // length.
+  tarvel_player_chapter: function(name, label, startMs, endMs) {
+    (Module['playerChapters'] = Module['playerChapters'] || []).push(
+        { name: UTF8ToString(name), label: UTF8ToString(label), startMs: startMs, endMs: endMs });
+  },
+  tarvel_player_help_line: function(keys, does) {
+    (Module['playerHelp'] = Module['playerHelp'] || []).push(
+        { keys: UTF8ToString(keys), does: UTF8ToString(does) });
+  },
+  tarvel_player_begin: function(lengthMs) {
+    Module['hooks'].playerBegin(Module['playerChapters'] || [], Module['playerHelp'] || [],
+                                lengthMs);
+    Module['playerChapters'] = [];
+    Module['playerHelp'] = [];
+  },
+  tarvel_player_state: function(showMs, paused, speed, volume, muted, chapter, help, linkMs) {
+    Module['hooks'].playerState({ showMs: showMs, paused: paused != 0, speed: speed,
+                                  volume: volume, muted: muted != 0, chapter: chapter,
+                                  help: help != 0, linkMs: linkMs });
+  },
 });

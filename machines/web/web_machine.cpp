@@ -10,13 +10,19 @@
 // the show goes on where it stood, on time, instead of racing through what it missed. Any other
 // stall of more than the Pacer's limit (a debugger, a frozen page) re-anchors the same way.
 //
+// The page's player asks for its controls (web/player.js, and the keys of the window's key table
+// typed on the page) at every animation frame; they act through the Transport as the window's
+// do, a seek from inside the wait. The machine tells the player its state at every frame and after
+// each control, and the chapters and the key help once a run.
+//
 // Depends on the run's end request, display/ (the shown screen, the palette) and player/ (the
-// Pacer); the page's side is web_library.js.
+// Pacer, the controls, the Transport); the page's side is web_library.js.
 #include "machines/web/web_machine.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "display/frame_rule.h"
 #include "display/placement.h"
@@ -25,7 +31,9 @@
 #include "display/shown_screen.h"
 #include "machines/web/web_audio.h"
 #include "platform/runtime/run.h"
+#include "player/controls.h"
 #include "player/pacing.h"
+#include "player/transport.h"
 
 extern "C" {
 void tarvel_wait_frame();
@@ -40,6 +48,12 @@ void tarvel_key_arrived(int code_scan, double show_ms);
 void tarvel_screen(int open);
 double tarvel_hidden_ms();
 void tarvel_ended(int code);
+int tarvel_take_request(char* name, int capacity, double* amount);
+void tarvel_player_chapter(const char* name, const char* label, double start_ms, double end_ms);
+void tarvel_player_help_line(const char* keys, const char* does);
+void tarvel_player_begin(double length_ms);
+void tarvel_player_state(double show_ms, int paused, double speed, int volume, int muted,
+                         int chapter, int help, double link_ms);
 }
 
 namespace tarvel {
@@ -53,14 +67,43 @@ Nanos Now() {
 // responsive.
 constexpr Nanos kHeadlessTurn = 100 * kMillisecond;
 
+// The controls typed on the page since the machine's last look (tarvel_key_control).
+std::vector<Control>& KeyControls() {
+  static std::vector<Control> controls;
+  return controls;
+}
+
+// The chapters and the key help, to the page's player, with its start.
+void BeginPlayer(std::span<const Chapter> chapters, std::uint64_t length_ms) {
+  for (const Chapter& c : chapters) {
+    const std::string name(c.name);
+    const std::string label(c.label);
+    tarvel_player_chapter(name.c_str(), label.c_str(), static_cast<double>(c.start_ms),
+                          static_cast<double>(c.end_ms));
+  }
+  for (const ControlHelp& line : ControlHelpLines()) {
+    const std::string keys(line.keys);
+    const std::string does(line.does);
+    tarvel_player_help_line(keys.c_str(), does.c_str());
+  }
+  tarvel_player_begin(static_cast<double>(length_ms));
+}
+
 class WebMachine final : public Machine {
  public:
   explicit WebMachine(const WebMachineOptions& options)
       : options_(options),
         pacer_(options.speed),
-        screen_(options.headless ? DisplayRule::kFrame : DisplayRule::kScan,
-                options.reduce_flashes ? ShowFlashHolds() : std::span<const RefreshSpan>{}),
-        rgba_(kScreenPixels * 4) {}
+        rule_(options.headless ? DisplayRule::kFrame : options.display),
+        screen_(rule_, options.reduce_flashes ? ShowFlashHolds() : std::span<const RefreshSpan>{}),
+        rgba_(kScreenPixels * 4),
+        transport_(pacer_, audio_.shaping(),
+                   TransportSetup{.run_speed = options.speed,
+                                  .chapters = options.chapters,
+                                  .show_length_ms = options.show_length_ms}) {
+    KeyControls().clear();
+    if (!options.headless) BeginPlayer(options.chapters, options.show_length_ms);
+  }
   ~WebMachine() override { Shutdown(); }
 
   bool OpenScreen() override {
@@ -70,6 +113,11 @@ class WebMachine final : public Machine {
   void CloseScreen() override { tarvel_screen(0); }
   void Wait(std::uint64_t begin_ms, std::uint64_t end_ms) override;
   void TakeKeys(std::vector<TypedKey>& keys) override;
+  void Jumped(std::uint64_t t_ms) override;
+  void ReplayedSpan(std::uint64_t begin_ms, std::uint64_t end_ms) override {
+    if (!std::exchange(replayed_spans_, true)) screen_.StartOver();
+    screen_.Span(begin_ms, end_ms);
+  }
   void Shutdown() override { audio_.Close(); }
   AudioOutput* audio_output() override { return options_.headless ? nullptr : &audio_; }
 
@@ -81,10 +129,19 @@ class WebMachine final : public Machine {
   // The Pacer moved its anchor by `behind` at show time show_ms.
   void Reanchored(std::uint64_t show_ms, Nanos behind);
   double WallMs(Nanos now) const { return static_cast<double>(now - first_wait_) / 1e6; }
+  Nanos ShowClock(Nanos now) const { return transport_.ShowClock(now); }
+  // The controls asked for since the last look, from the player and the keys; a seek does not
+  // return.
+  void TakeControls(Nanos now);
+  void TakeControl(const Control& control, Nanos now);
+  // The player's state at now, to the page.
+  void ReportState(Nanos now);
 
   WebMachineOptions options_;
   Pacer pacer_;
+  DisplayRule rule_;
   ShownScreen screen_;
+  bool replayed_spans_ = false;  // the screen has the spans of the replay under way
   std::vector<std::uint8_t> rgba_;
   std::vector<std::uint8_t> frame_;  // a frame-rule picture for the snapshots
   std::size_t next_snapshot_ = 0;
@@ -92,6 +149,8 @@ class WebMachine final : public Machine {
   Nanos first_wait_ = 0;
   Nanos last_turn_ = 0;
   WebAudioOutput audio_;
+  Transport transport_;
+  bool help_shown_ = false;  // the key help, until the next key or control
 };
 
 void WebMachine::ToRgba(const std::uint8_t* picture) {
@@ -141,27 +200,75 @@ void WebMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
     return;
   }
   if (!pacer_.anchored()) first_wait_ = now - pacer_.WallSpan(begin_ms);
-  const Nanos late = pacer_.anchored() ? now - pacer_.DeadlineOf(end_ms) : 0;
-  Nanos deadline = pacer_.StartWait(now, begin_ms, end_ms);
+  // While paused the clock stands at the pause: a wait that a step ended returns at once.
+  const Nanos late = pacer_.anchored() ? ShowClock(now) - pacer_.DeadlineOf(end_ms) : 0;
+  pacer_.StartWait(ShowClock(now), begin_ms, end_ms);
   if (late > kStallLimit) Reanchored(end_ms, late);
-  while (now < deadline) {
+  while (ShowClock(now) < pacer_.DeadlineOf(end_ms)) {
     if (EndRequested() != 0) return;
-    const std::uint64_t show_us = pacer_.ShowTimeAt(now);
+    const std::uint64_t show_us = transport_.ShowTimeUs(now);
     Present(show_us);
     tarvel_frame(static_cast<double>(show_us) / 1000.0,
                  static_cast<double>(LatestRefreshFinishedBy(show_us)), WallMs(now));
+    ReportState(now);
     tarvel_wait_frame();
     now = Now();
-    if (const double hidden_ms = tarvel_hidden_ms(); hidden_ms > 0) {
+    // While paused the pause holds show time, the hidden time with it.
+    if (const double hidden_ms = tarvel_hidden_ms(); hidden_ms > 0 && !transport_.paused()) {
       const auto by = static_cast<Nanos>(hidden_ms * 1e6);
       pacer_.Postpone(by);
       first_wait_ += by;
     }
+    TakeControls(now);
+    if (transport_.paused()) continue;
     const Nanos behind = now - pacer_.DeadlineOf(end_ms);
     if (pacer_.ReanchorIfStalled(now, end_ms)) Reanchored(end_ms, behind);
-    deadline = pacer_.DeadlineOf(end_ms);
   }
   tarvel_wait_ended(static_cast<double>(end_ms), WallMs(now));
+}
+
+void WebMachine::TakeControls(Nanos now) {
+  std::vector<Control> controls = std::exchange(KeyControls(), {});
+  char name[32];
+  double amount = 0;
+  while (tarvel_take_request(name, sizeof name, &amount) != 0) {
+    if (const auto control = ControlNamed(name, amount)) controls.push_back(*control);
+  }
+  for (const Control& control : controls) TakeControl(control, now);
+}
+
+void WebMachine::TakeControl(const Control& control, Nanos now) {
+  // The help stays until the next key.
+  if (control.action != Action::kHelp) help_shown_ = false;
+  const bool paused = transport_.paused();
+  const Nanos stood = ShowClock(now);
+  if (!transport_.Take(control, now)) {
+    if (control.action == Action::kHelp) help_shown_ = !help_shown_;
+    if (control.action == Action::kQuit) RequestEnd(1);
+  }
+  // A resume counts the time paused as a hidden page does: it is no drift.
+  if (paused && !transport_.paused()) first_wait_ += now - stood;
+  ReportState(now);
+}
+
+void WebMachine::ReportState(Nanos now) {
+  const std::uint64_t show_us = transport_.ShowTimeUs(now);
+  const Chapter* chapter = transport_.ChapterNow(now);
+  const int index =
+      chapter != nullptr ? static_cast<int>(chapter - transport_.chapters().data()) : -1;
+  tarvel_player_state(static_cast<double>(show_us) / 1000.0, transport_.paused() ? 1 : 0,
+                      transport_.speed_factor(), transport_.volume(), transport_.muted() ? 1 : 0,
+                      index, help_shown_ ? 1 : 0,
+                      static_cast<double>(StartMsShowing(show_us, rule_)));
+}
+
+void WebMachine::Jumped(std::uint64_t t_ms) {
+  const Nanos now = Now();
+  transport_.Jumped(now, t_ms);
+  // The screen starts over from the replay's last spans: the same picture as a run through.
+  if (!std::exchange(replayed_spans_, false)) screen_.StartOver();
+  shown_serial_ = 0;
+  if (pacer_.anchored()) first_wait_ = now - pacer_.WallSpan(t_ms);
 }
 
 void WebMachine::TakeKeys(std::vector<TypedKey>& keys) {
@@ -170,8 +277,18 @@ void WebMachine::TakeKeys(std::vector<TypedKey>& keys) {
   while (tarvel_take_key(&code_scan, &at_ms) != 0) {
     const KeyStroke key{static_cast<std::uint8_t>(code_scan & 0xff),
                         static_cast<std::uint8_t>((code_scan >> 8) & 0xff)};
+    help_shown_ = false;
     const auto at = static_cast<Nanos>(at_ms * 1e6);
-    keys.push_back(TypedKey{key, pacer_.ShowTimeAt(at) / 1000});
+    if (transport_.paused() && !options_.headless) {
+      // As in the window: a key of the show's ends the pause and is taken by it, but ESC, which
+      // goes on to the show's next check.
+      const Nanos now = Now();
+      TakeControl(Control{Action::kPlayPause}, now);
+      if (key.code != 27) continue;
+      keys.push_back(TypedKey{key, pacer_.ShowTimeAt(now) / 1000});
+    } else {
+      keys.push_back(TypedKey{key, pacer_.ShowTimeAt(at) / 1000});
+    }
     tarvel_key_arrived(code_scan, static_cast<double>(keys.back().t_ms));
   }
 }
@@ -203,4 +320,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tarvel_place(int w, int h, int fill, int* o
   out[3] = p.rect.h;
   out[4] = p.prescale;
   out[5] = p.filter == tarvel::Filter::kNearest ? 0 : 1;
+}
+
+// A key pressed on the page (web/keys.js's control key: the character it gives without Shift,
+// or a named key by its number in NamedKey, and Shift; repeat for a key held down): 0 when it is no
+// control (the show's key), 1 when it is one, which the show's next look takes, 2 for full screen,
+// which the page switches itself (inside the key's event, as browsers ask).
+extern "C" EMSCRIPTEN_KEEPALIVE int tarvel_key_control(int character, int named, int shift,
+                                                       int repeat) {
+  tarvel::ControlKey key;
+  key.character = static_cast<char>(character > 0 && character < 128 ? character : 0);
+  if (named > 0 && named <= static_cast<int>(tarvel::NamedKey::kMediaNext))
+    key.named = static_cast<tarvel::NamedKey>(named);
+  key.shift = shift != 0;
+  if (key.character == 0 && key.named == tarvel::NamedKey::kNone) return 0;
+  const auto control = tarvel::ControlFor(key);
+  if (!control) return 0;
+  if (control->action == tarvel::Action::kFullScreen) return repeat != 0 ? 1 : 2;
+  if (repeat == 0 || tarvel::RepeatsWhenHeld(control->action))
+    tarvel::KeyControls().push_back(*control);
+  return 1;
 }

@@ -24,7 +24,12 @@ void TakeKeyDown(const SDL_KeyboardEvent& key, MachineKeys& keys, std::vector<Pu
   keys.drop_text = false;
   if (const auto c = keys.controls ? ControlForKey(key.keysym.sym, key.keysym.mod) : std::nullopt) {
     keys.drop_text = true;  // the player's, text and all
-    if (key.repeat == 0 || RepeatsWhenHeld(c->action)) events.controls.push_back(*c);
+    if (c->action == Action::kFullScreen) {
+      // F goes the way of F11.
+      if (key.repeat == 0) events.toggle_full_screen = !events.toggle_full_screen;
+    } else if (key.repeat == 0 || RepeatsWhenHeld(c->action)) {
+      events.controls.push_back(*c);
+    }
     return;
   }
   if (keys.paused) {

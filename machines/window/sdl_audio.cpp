@@ -10,12 +10,6 @@
 #include "machines/window/sample_format.h"
 
 namespace tarvel {
-namespace {
-
-// The source's frames pulled at a time for a rate other than 1.
-constexpr std::size_t kFeedFrames = 256;
-
-}  // namespace
 
 bool SdlAudio::Open(AudioSource& source, std::string& why) {
   if (device_ != 0) return true;
@@ -27,10 +21,8 @@ bool SdlAudio::Open(AudioSource& source, std::string& why) {
     why = SDL_GetError();
     return false;
   }
-  source_ = &source;
+  shaped_.Attach(&source);
   scratch_.assign(2 * kBufferFrames, 0.0f);
-  feed_.assign(2 * kFeedFrames, 0.0f);
-  feed_at_ = feed_size_ = 0;
   SDL_AudioSpec want{};
   want.freq = kAudioRate;
   want.format = AUDIO_S16SYS;
@@ -51,10 +43,6 @@ bool SdlAudio::Open(AudioSource& source, std::string& why) {
   }
   SDL_PauseAudioDevice(device_, 0);
   return true;
-}
-
-void SdlAudio::Pause(bool paused) {
-  if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 void SdlAudio::Close() {
@@ -80,47 +68,13 @@ void SdlAudio::FinishClose() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlAudio::NextSourceFrame(float frame[2]) {
-  if (feed_at_ == feed_size_) {
-    source_->Pull(feed_.data(), kFeedFrames);
-    feed_at_ = 0;
-    feed_size_ = kFeedFrames;
-  }
-  frame[0] = feed_[2 * feed_at_];
-  frame[1] = feed_[2 * feed_at_ + 1];
-  ++feed_at_;
-}
-
-void SdlAudio::Fill(float* out, std::size_t frames) {
-  const double rate = rate_.load(std::memory_order_relaxed);
-  // Back at 1 once the frames read ahead are used up: from there the source plays as it comes.
-  if (rate == 1.0 && feed_at_ == feed_size_) {
-    source_->Pull(out, frames);
-  } else {
-    for (std::size_t i = 0; i < frames; ++i) {
-      const auto part = static_cast<float>(between_);
-      out[2 * i] = before_[0] + (after_[0] - before_[0]) * part;
-      out[2 * i + 1] = before_[1] + (after_[1] - before_[1]) * part;
-      for (between_ += rate; between_ >= 1.0; between_ -= 1.0) {
-        before_[0] = after_[0];
-        before_[1] = after_[1];
-        NextSourceFrame(after_);
-      }
-    }
-  }
-  const float gain = gain_.load(std::memory_order_relaxed);
-  if (gain != 1.0f) {
-    for (std::size_t i = 0; i < 2 * frames; ++i) out[i] *= gain;
-  }
-}
-
 void SdlAudio::Callback(void* self, Uint8* stream, int len) {
   auto* audio = static_cast<SdlAudio*>(self);
   auto* out = reinterpret_cast<std::int16_t*>(stream);
   std::size_t frames = static_cast<std::size_t>(len) / (2 * sizeof(std::int16_t));
   while (frames > 0) {
     const std::size_t n = std::min(frames, audio->scratch_.size() / 2);
-    audio->Fill(audio->scratch_.data(), n);
+    audio->shaped_.Pull(audio->scratch_.data(), n);
     ToSigned16(audio->scratch_.data(), out, 2 * n);
     out += 2 * n;
     frames -= n;

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -40,25 +39,13 @@
 #include "player/controls.h"
 #include "player/pacing.h"
 #include "player/seek.h"
+#include "player/transport.h"
 
 namespace tarvel {
 namespace {
 
 // How long a control's bar stays on the picture.
 constexpr Nanos kBarShown = 1500 * kMillisecond;
-// One refresh of the show's monitor, in microseconds of show time, as the raster scan counts it.
-constexpr double kRefreshUs = 1e6 / 60;
-
-// The show time refresh k starts at, to the microsecond above.
-std::uint64_t RefreshStartUs(std::int64_t k) {
-  return k <= 0 ? 0 : static_cast<std::uint64_t>(std::ceil(static_cast<double>(k) * kRefreshUs));
-}
-
-// The refresh whose start is at or before show_us (a microsecond short of a start counts as on
-// it: the clock's show time is rounded down).
-std::int64_t RefreshAt(std::uint64_t show_us) {
-  return static_cast<std::int64_t>(std::floor(static_cast<double>(show_us + 1) / kRefreshUs));
-}
 constexpr char kTitle[] = "Tarvel kesmorinda";
 
 // The monotonic clock, the same one the absolute sleeps below run on.
@@ -109,11 +96,17 @@ class WindowMachine final : public Machine {
         pacer_(options.speed),
         screen_(options.display,
                 options.reduce_flashes ? ShowFlashHolds() : std::span<const RefreshSpan>{}),
-        volume_(options.settings.volume),
-        muted_(options.settings.muted),
+        transport_(pacer_, audio_.shaping(),
+                   TransportSetup{.run_speed = options.speed,
+                                  .volume = options.settings.volume,
+                                  .muted = options.settings.muted,
+                                  .chapters = options.chapters,
+                                  .show_length_ms = options.show_length_ms},
+                   // The keys typed before a seek are the run's that is left; the new one starts
+                   // without them.
+                   [this] { typed_.clear(); }),
         place_(options.settings.window) {
     keys_.controls = options.controls;
-    ApplyVolume();
     StartVideo();
   }
   ~WindowMachine() override { Shutdown(); }
@@ -123,6 +116,10 @@ class WindowMachine final : public Machine {
   void Wait(std::uint64_t begin_ms, std::uint64_t end_ms) override;
   void TakeKeys(std::vector<TypedKey>& keys) override;
   void Jumped(std::uint64_t t_ms) override;
+  void ReplayedSpan(std::uint64_t begin_ms, std::uint64_t end_ms) override {
+    if (!std::exchange(replayed_spans_, true)) screen_.StartOver();
+    screen_.Span(begin_ms, end_ms);
+  }
   void Shutdown() override;
   AudioOutput* audio_output() override { return &audio_; }
 
@@ -135,16 +132,9 @@ class WindowMachine final : public Machine {
   Fit CurrentFit() const { return FitOf(display_); }
   Fit FitOf(const SdlWindow& sdl) const;
   void ShowFinalTextScreen();
-  // The moment of the wall clock that show time stands at: now, or the moment it was paused at.
-  Nanos ShowClock(Nanos now) const { return keys_.paused ? paused_at_ : now; }
-  void Pause(Nanos now);
-  void Resume(Nanos now);
+  Nanos ShowClock(Nanos now) const { return transport_.ShowClock(now); }
   void TakeControl(const Control& control, Nanos now);
-  // Goes to show_us: a seek to its millisecond, and the clock then put on show_us itself.
-  [[noreturn]] void GoTo(std::uint64_t show_us);
-  const Chapter* ChapterNow(Nanos now) const;
   void SaveScreenshot(Nanos now);
-  void ApplyVolume();
   // The bar's state and the title at now.
   void UpdateOsd(Nanos now);
   void UpdateTitle(Nanos now);
@@ -163,21 +153,17 @@ class WindowMachine final : public Machine {
   std::unique_ptr<Presenter> presenter_;  // while the window is open
   Pacer pacer_;
   ShownScreen screen_;
-  ShownPicture picture_;  // what the screen shows at the last look
+  bool replayed_spans_ = false;  // the screen has the spans of the replay under way
+  ShownPicture picture_;         // what the screen shows at the last look
   WindowStats stats_;
   std::vector<PumpedKey> typed_;
   MachineKeys keys_;
-  Nanos paused_at_ = 0;
   SdlAudio audio_;
-  double speed_factor_ = 1.0;  // the controls' speed, of options_.speed
-  int volume_;
-  bool muted_;
+  Transport transport_;  // what the controls do to the clock and the sound
   OsdView osd_;
   Nanos bar_until_ = 0;
   std::string title_ = kTitle;
   std::optional<WindowPlace> place_;  // the window's, out of full screen
-  // The show time a seek is for, to the microsecond, until it arrives.
-  std::optional<std::uint64_t> going_to_us_;
   const Chapter* titled_chapter_ = nullptr;
   bool titled_paused_ = false;
 };
@@ -273,7 +259,8 @@ void WindowMachine::CloseScreen() {
 void WindowMachine::Shutdown() {
   if (options_.statistics) stats_.PrintOnce(pacer_.refresh_period());
   if (options_.keep_settings) {
-    options_.keep_settings(PlayerSettings{.volume = volume_, .muted = muted_, .window = place_});
+    options_.keep_settings(PlayerSettings{
+        .volume = transport_.volume(), .muted = transport_.muted(), .window = place_});
     options_.keep_settings = nullptr;  // once, at the first of the endings' shutdowns
   }
   CloseScreen();
@@ -304,17 +291,12 @@ void WindowMachine::PumpEventsIfDue(Nanos now) {
   if (!pacer_.TakePumpDue(now) || !video_started_) return;
   HandOnKeymapChange(display_.window, now);
   const std::size_t typed_size_before = typed_.size();
+  keys_.paused = transport_.paused();
   const WindowEvents events =
       PumpEvents(display_.window, keys_, typed_, PumpBudget{&Now, kPumpBudget});
   if (ConnectionLost()) return;
-  if (events.pause) {
-    paused_at_ = now;
-    audio_.Pause(true);
-  }
-  if (events.resume) {
-    pacer_.Postpone(now - paused_at_);
-    audio_.Pause(false);
-  }
+  if (events.pause) transport_.Pause(now);
+  if (events.resume) transport_.Resume(now);
   if (events.screenshot) SaveScreenshot(now);
   // The help stays until the next key, the show's keys too.
   if (osd_.help_shown &&
@@ -334,20 +316,6 @@ void WindowMachine::PumpEventsIfDue(Nanos now) {
   if (events.repaint) presenter_->Repaint();
 }
 
-void WindowMachine::Pause(Nanos now) {
-  if (keys_.paused) return;
-  keys_.paused = true;
-  paused_at_ = now;
-  audio_.Pause(true);
-}
-
-void WindowMachine::Resume(Nanos now) {
-  if (!keys_.paused) return;
-  keys_.paused = false;
-  pacer_.Postpone(now - paused_at_);
-  audio_.Pause(false);
-}
-
 void WindowMachine::SaveScreenshot(Nanos now) {
   if (!options_.screenshot) return;
   const std::uint64_t show_us = pacer_.ShowTimeAt(ShowClock(now));
@@ -355,55 +323,10 @@ void WindowMachine::SaveScreenshot(Nanos now) {
   if (shown.pixels != nullptr) options_.screenshot(shown.pixels, show_us / 1000);
 }
 
-void WindowMachine::ApplyVolume() {
-  const double level = muted_ ? 0.0 : volume_ / static_cast<double>(kFullVolume);
-  // Heard as loudness: the gain falls with the square of the level, as volume controls do.
-  audio_.SetGain(static_cast<float>(level * level));
-}
-
 void WindowMachine::TakeControl(const Control& control, Nanos now) {
   bar_until_ = now + kBarShown;  // set first: a seek does not come back here
+  if (transport_.Take(control, now)) return;
   switch (control.action) {
-    case Action::kPlayPause:
-      if (keys_.paused) {
-        Resume(now);
-      } else {
-        Pause(now);
-      }
-      return;
-    case Action::kStep:
-      Pause(now);
-      {
-        // The next or the previous refresh's start: the window then shows the refresh after or
-        // before the one it showed. Forward stays in the wait under way (or ends it); back is a
-        // seek.
-        const std::int64_t at = RefreshAt(pacer_.ShowTimeAt(paused_at_));
-        if (control.amount > 0) {
-          pacer_.MoveShowTime(paused_at_, RefreshStartUs(at + 1));
-        } else if (options_.show_length_ms != 0) {
-          GoTo(RefreshStartUs(at - 1));
-        }
-      }
-      return;
-    case Action::kSlower:
-    case Action::kFaster:
-    case Action::kNormalSpeed:
-      speed_factor_ = control.action == Action::kSlower   ? SlowerSpeed(speed_factor_)
-                      : control.action == Action::kFaster ? FasterSpeed(speed_factor_)
-                                                          : 1.0;
-      pacer_.SetSpeed(ShowClock(now), options_.speed * speed_factor_);
-      audio_.SetRate(speed_factor_);
-      return;
-    case Action::kVolumeDown:
-    case Action::kVolumeUp:
-      volume_ = control.action == Action::kVolumeUp ? VolumeUp(volume_) : VolumeDown(volume_);
-      muted_ = false;
-      ApplyVolume();
-      return;
-    case Action::kMute:
-      muted_ = !muted_;
-      ApplyVolume();
-      return;
     case Action::kScreenshot:
       SaveScreenshot(now);
       return;
@@ -414,40 +337,9 @@ void WindowMachine::TakeControl(const Control& control, Nanos now) {
     case Action::kQuit:
       RequestEnd(1);
       return;
-    case Action::kSeekBy:
-    case Action::kPreviousChapter:
-    case Action::kNextChapter:
-    case Action::kSeekToTenth:
-      break;
-  }
-  const std::uint64_t length = options_.show_length_ms;
-  if (length == 0) return;
-  const std::uint64_t now_ms = pacer_.ShowTimeAt(ShowClock(now)) / 1000;
-  switch (control.action) {
-    case Action::kSeekBy:
-      GoTo(SeekTarget(now_ms, control.amount, length) * 1000);
-    case Action::kPreviousChapter:
-      GoTo(PreviousChapterStart(options_.chapters, now_ms) * 1000);
-    case Action::kNextChapter:
-      if (const auto next = NextChapterStart(options_.chapters, now_ms)) GoTo(*next * 1000);
-      return;
-    case Action::kSeekToTenth:
-      GoTo(length * static_cast<std::uint64_t>(control.amount) / 10 * 1000);
     default:
       return;
   }
-}
-
-void WindowMachine::GoTo(std::uint64_t show_us) {
-  // The keys typed before the seek are the run's that is left; the new one starts without them.
-  typed_.clear();
-  going_to_us_ = show_us;
-  SeekTo(show_us / 1000);
-}
-
-const Chapter* WindowMachine::ChapterNow(Nanos now) const {
-  if (options_.chapters.empty()) return nullptr;
-  return ChapterAt(options_.chapters, pacer_.ShowTimeAt(ShowClock(now)) / 1000);
 }
 
 void WindowMachine::UpdateOsd(Nanos now) {
@@ -455,17 +347,17 @@ void WindowMachine::UpdateOsd(Nanos now) {
   const bool shown = now < bar_until_;
   OsdBar bar = osd_.bar;
   if (shown) {
-    const Chapter* chapter = ChapterNow(now);
+    const Chapter* chapter = transport_.ChapterNow(now);
     bar.chapter = chapter != nullptr ? std::string(chapter->label) : std::string();
     bar.total_ms = options_.show_length_ms;
     bar.chapter_starts.clear();
     for (const Chapter& c : options_.chapters) bar.chapter_starts.push_back(c.start_ms);
     // The bar's times are in tenths of a second: it is drawn again ten times a second at most.
     bar.elapsed_ms = pacer_.ShowTimeAt(ShowClock(now)) / 100000 * 100;
-    bar.paused = keys_.paused;
-    bar.speed = speed_factor_;
-    bar.volume = volume_;
-    bar.muted = muted_;
+    bar.paused = transport_.paused();
+    bar.speed = transport_.speed_factor();
+    bar.volume = transport_.volume();
+    bar.muted = transport_.muted();
   }
   if (shown == osd_.bar_shown && bar == osd_.bar) return;
   osd_.bar_shown = shown;
@@ -475,13 +367,14 @@ void WindowMachine::UpdateOsd(Nanos now) {
 
 void WindowMachine::UpdateTitle(Nanos now) {
   if (display_.window == nullptr) return;
-  const Chapter* chapter = ChapterNow(now);
-  if (chapter == titled_chapter_ && keys_.paused == titled_paused_) return;
+  const Chapter* chapter = transport_.ChapterNow(now);
+  const bool paused = transport_.paused();
+  if (chapter == titled_chapter_ && paused == titled_paused_) return;
   titled_chapter_ = chapter;
-  titled_paused_ = keys_.paused;
+  titled_paused_ = paused;
   std::string title = kTitle;
   if (chapter != nullptr) title += " - " + std::string(chapter->label);
-  if (keys_.paused) title += " - paused";
+  if (paused) title += " - paused";
   if (title == title_) return;
   title_ = title;
   SDL_SetWindowTitle(display_.window, title_.c_str());
@@ -572,7 +465,7 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
     }
     if (ConnectionLost()) return;  // found by the present
     const Nanos later = Now();
-    const bool settled = !waiting && !keys_.paused && !osd_.bar_shown && screen_.Settled();
+    const bool settled = !waiting && !transport_.paused() && !osd_.bar_shown && screen_.Settled();
     const Nanos deadline = pacer_.DeadlineOf(end_ms);
     // Nothing to show before the end of a long wait: sleep through the ticks until an event
     // comes. After one, the next sleep keeps to the tick, so that a stream of them (a mouse
@@ -598,17 +491,10 @@ void WindowMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
 }
 
 void WindowMachine::Jumped(std::uint64_t t_ms) {
-  // The clock takes now as t_ms (a pause holds it there), and the screen starts over: its spans
-  // from t_ms on are a new stretch of the show.
-  const Nanos now = Now();
-  pacer_.Jump(now, t_ms);
-  paused_at_ = now;
-  screen_.StartOver();
-  // A control's seek lands on its microsecond (a refresh's start), inside the wait at t_ms.
-  if (going_to_us_ && *going_to_us_ / 1000 == t_ms && pacer_.anchored()) {
-    pacer_.MoveShowTime(now, *going_to_us_);
-  }
-  going_to_us_.reset();
+  // The clock takes now as t_ms (a pause holds it there), and the screen starts over from the
+  // replay's last spans: the same picture as a run through t_ms.
+  transport_.Jumped(Now(), t_ms);
+  if (!std::exchange(replayed_spans_, false)) screen_.StartOver();
 }
 
 void WindowMachine::TakeKeys(std::vector<TypedKey>& keys) {
@@ -620,7 +506,7 @@ void WindowMachine::TakeKeys(std::vector<TypedKey>& keys) {
   const std::uint32_t ticks = SDL_GetTicks();
   for (const PumpedKey& k : typed_) {
     const Nanos age = Nanos{static_cast<std::int32_t>(ticks - k.sdl_ms)} * kMillisecond;
-    const Nanos at = keys_.paused ? paused_at_ : now - std::max<Nanos>(age, 0);
+    const Nanos at = transport_.paused() ? ShowClock(now) : now - std::max<Nanos>(age, 0);
     keys.push_back(TypedKey{k.key, pacer_.ShowTimeAt(at) / 1000});
   }
   typed_.clear();

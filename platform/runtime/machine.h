@@ -21,6 +21,9 @@ struct KeyStroke {
 // before or after now (a viewer's seek). The program catches it, starts the run again
 // (Run::Restart) and plays the show on the virtual clock up to the target; the machine is then
 // told Jumped(target) and the run goes on from there on its clock.
+// The show time before a replay's target that a machine is handed span by span.
+inline constexpr std::uint64_t kReplayedTail = 100;
+
 struct SeekRequest {
   std::uint64_t target_ms;
 };
@@ -41,8 +44,13 @@ class Machine : public ScreenHooks {
   // Show time jumped to t_ms: the run was played on the virtual clock up to there (a start from
   // --start, or a seek), and the next Wait begins at t_ms. A machine on the wall clock makes now
   // stand for t_ms and shows that moment's screen. Nothing is called between the start of the
-  // replay and this (no Wait, no TakeKeys): the machine's keys wait until after it.
+  // replay and this (no Wait, no TakeKeys: the machine's keys wait until after it) but
+  // ReplayedSpan.
   virtual void Jumped(std::uint64_t /*t_ms*/) {}
+  // In a replay, the spans of its last kReplayedTail ms up to t_ms, in show order, as Wait would
+  // have been given them (nothing waits): a screen composed from its spans (the raster scan)
+  // then shows at t_ms what a run through it shows.
+  virtual void ReplayedSpan(std::uint64_t /*begin_ms*/, std::uint64_t /*end_ms*/) {}
   // Appends the keys typed since the last call, in the order they were typed.
   virtual void TakeKeys(std::vector<TypedKey>& keys) = 0;
   // Stops whatever the machine runs by itself and closes the screen. Called at every ending.

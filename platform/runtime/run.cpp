@@ -205,6 +205,7 @@ void Run::DelayFor(std::uint16_t ms) {
   std::uint64_t begin = show_time_;
   const std::uint64_t end = begin + ms;
   if (replaying_ && end <= replay_to_) {
+    if (end + kReplayedTail > replay_to_) machine_->ReplayedSpan(begin, end);
     show_time_ = end;
     PumpKeys();
     if (end == replay_to_) Arrive();
@@ -213,6 +214,7 @@ void Run::DelayFor(std::uint16_t ms) {
   }
   if (replaying_) {
     // The target falls inside this delay: the rest of it is the first thing reported.
+    if (replay_to_ > begin) machine_->ReplayedSpan(begin, replay_to_);
     show_time_ = begin = replay_to_;
     Arrive();
   }

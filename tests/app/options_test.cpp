@@ -178,8 +178,15 @@ TEST(Options, StartAndEndTakeShowTimesWithinTheShow) {
   for (const auto& c : bad) {
     EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args[0];
   }
-  // The page does not take them (yet).
-  EXPECT_EQ(ParseAddress("?start=5").error, "--start is not an option of the page");
+  // The page names them t and end, as a link to a moment is written, with the same errors.
+  const ParsedOptions linked = ParseAddress("?t=day0&end=1%3A00");
+  ASSERT_EQ(linked.error, "");
+  EXPECT_EQ(linked.options.start_ms, 21090u);
+  EXPECT_EQ(linked.options.end_ms, 60000u);
+  EXPECT_EQ(ParseAddress("?t=1:23.5").options.start_ms, 83500u);
+  EXPECT_EQ(ParseAddress("?t=1:60").error,
+            "--start: not a show time (ms, m:ss, m:ss.mmm or a chapter name): 1:60");
+  EXPECT_EQ(ParseAddress("?t=day1&end=day0").error, "--end must come after --start");
   EXPECT_TRUE(ParseAddress("?reduce-flashes").options.reduce_flashes);
   EXPECT_EQ(ParseAddress("?flash-report").error, "--flash-report is not an option of the page");
 }
@@ -289,11 +296,11 @@ TEST(Options, ThePageTakesItsOwnOptionsOnly) {
       {"?speed=2&fullscreen", "--fullscreen is not an option of the page"},
       {"?record=x.mkv", "--record is not an option of the page"},
       {"?snapshot-dir=s", "--snapshot-dir is not an option of the page"},
-      {"?display=frame", "--display is not an option of the page"},
       {"?help", "--help is not an option of the page"},
       {"?trace=t.tsv", "--trace takes no value in the page's address: t.tsv"},
   };
   for (const auto& [address, error] : refused) EXPECT_EQ(ParseAddress(address).error, error);
+  EXPECT_EQ(ParseAddress("?display=frame").options.display, DisplayRule::kFrame);
   // The page keeps the trace in its own file, which it offers for download.
   const ParsedOptions traced = ParseAddress("?headless&trace");
   ASSERT_EQ(traced.error, "");

@@ -83,3 +83,24 @@ TEST_F(ShownScreenTest, IsSettledOnceTheBeamHasDrawnTheSpansScreenWhole) {
 
 }  // namespace
 }  // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+// A start at the millisecond given shows the picture shown at show_us: under the raster scan the
+// same refresh, at show_us's own millisecond where that shows it, else at the next; under the
+// frame rule the wait under way at show_us's millisecond.
+TEST(StartMsShowing, StartsOnThePictureShown) {
+  for (const std::uint64_t us : {0ull, 15206ull, 15500ull, 16667ull, 31872ull, 31873ull, 1000000ull,
+                                 1015205ull, 1015900ull, 83500123ull, 113000000ull, 399999999ull}) {
+    SCOPED_TRACE(us);
+    const std::uint64_t ms = StartMsShowing(us, DisplayRule::kScan);
+    EXPECT_EQ(LatestRefreshFinishedBy(ms * 1000), LatestRefreshFinishedBy(us));
+    const bool own = LatestRefreshFinishedBy(us / 1000 * 1000) == LatestRefreshFinishedBy(us);
+    EXPECT_EQ(ms, own ? us / 1000 : us / 1000 + 1);
+    EXPECT_EQ(StartMsShowing(us, DisplayRule::kFrame), us / 1000);
+  }
+}
+
+}  // namespace
+}  // namespace tarvel

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace tarvel {
@@ -54,6 +55,7 @@ TEST(ControlTable, EachKeyIsItsControlAndOthersStayTheShows) {
       {{'?'}, c(Action::kHelp)},
       {{'/', NamedKey::kNone, true}, c(Action::kHelp)},
       {{'q'}, c(Action::kQuit)},
+      {{'f'}, c(Action::kFullScreen)},
       // The show's: letters that are no control, the slash and shifted digits and brackets.
       {{'a'}, std::nullopt},
       {{'/'}, std::nullopt},
@@ -66,6 +68,38 @@ TEST(ControlTable, EachKeyIsItsControlAndOthersStayTheShows) {
     SCOPED_TRACE(std::string("key '") + k.key.character + "' named " +
                  std::to_string(static_cast<int>(k.key.named)) + (k.key.shift ? " shifted" : ""));
     EXPECT_EQ(Describe(ControlFor(k.key)), Describe(k.control));
+  }
+}
+
+// The page's player asks by name (web/player.js), with its amounts: ms, percent, a factor of the
+// speed; names and amounts that are no control are nothing.
+TEST(ControlTable, ThePagesNamesAreTheirControls) {
+  const auto c = [](Action a, int amount = 0) {
+    return std::optional<Control>(Control{a, amount});
+  };
+  const struct {
+    const char* name;
+    double amount;
+    std::optional<Control> control;
+  } cases[] = {
+      {"playPause", 0, c(Action::kPlayPause)},
+      {"seekBy", -10000, c(Action::kSeekBy, -10000)},
+      {"step", -1, c(Action::kStep, -1)},
+      {"nextChapter", 0, c(Action::kNextChapter)},
+      {"seekToTenth", 7, c(Action::kSeekToTenth, 7)},
+      {"mute", 0, c(Action::kMute)},
+      {"seekTo", 83500.4, c(Action::kSeekTo, 83500)},
+      {"setVolume", 35, c(Action::kSetVolume, 35)},
+      {"setSpeed", 0.25, c(Action::kSetSpeed, 25)},
+      {"setSpeed", 1.5, c(Action::kSetSpeed, 150)},
+      {"seekTo", 1e300, std::nullopt},
+      {"seekTo", std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+      {"dance", 0, std::nullopt},
+      {"", 0, std::nullopt},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.name) + " " + std::to_string(k.amount));
+    EXPECT_EQ(Describe(ControlNamed(k.name, k.amount)), Describe(k.control));
   }
 }
 

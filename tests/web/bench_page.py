@@ -1,6 +1,7 @@
 """Measures the page for bench/README.md: the size of its files, the time from load to the first
-frame, the CPU its processes take in a 60 s run at real speed, and the drift after it; the
-timeline's thumbnails: request to picture, on a page at rest and beside the show at real speed.
+frame, the CPU its processes take in a 60 s run at real speed, the drift after it, how soon a
+seek shows its picture, and the timeline's thumbnails: request to picture, on a page at rest
+and beside the show at real speed.
 
     python3 tests/web/bench_page.py BUILD_WEB_DIR [SECONDS]"""
 
@@ -94,6 +95,29 @@ def thumbnails(browser, server):
     browser.close_page(page)
 
 
+def seek_times(browser, server):
+    """From act("seekTo") to the present of the target's picture, paused (so that the first
+    present after the act is that picture), for a seek to each chapter's start and back."""
+    page = browser.open(server.url(""))
+    page.wait_for("window.tarvel && tarvel.state === 'ready'", 60)
+    page.click(200, 200)
+    page.wait_for("TarvelPlayer.state.showMs > 500", 10)
+    page.evaluate("TarvelPlayer.act('playPause'); (function () { var put = TarvelScreen.put;"
+                  " TarvelScreen.put = function (rgba) { put(rgba);"
+                  " if (window.seekAt && !window.shownAt) window.shownAt = performance.now(); };"
+                  " })()")
+    page.wait_for("TarvelPlayer.state.paused", 5)
+    times = []
+    starts = [c["startMs"] for c in page.evaluate("TarvelPlayer.chapters")]
+    for t in [x + 500 for x in starts] + [x + 500 for x in reversed(starts)]:
+        page.evaluate(f"window.shownAt = 0; window.seekAt = performance.now();"
+                      f" TarvelPlayer.act('seekTo', {t})")
+        page.wait_for(f"window.shownAt && TarvelPlayer.state.showMs === {t}", 10, poll=0.01)
+        times.append(page.evaluate("window.shownAt - window.seekAt"))
+    browser.close_page(page)
+    return times
+
+
 def main():
     folder = os.path.abspath(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60
@@ -128,6 +152,10 @@ def main():
                 runs.append(page.evaluate("tarvel.endedAt - tarvel.startedAt"))
                 browser.close_page(page)
             print(f"whole show {query}: median {statistics.median(runs) / 1000:.2f} s")
+
+        seeks = seek_times(browser, server)
+        print(f"seek to a chapter (22 seeks, paused): picture after median "
+              f"{statistics.median(seeks):.0f} ms, worst {max(seeks):.0f} ms")
 
         session = browser.session()
         page = browser.open(server.url(""))

@@ -131,6 +131,20 @@ TEST_F(FullScreenSwitchTest, TogglesTakenTogetherSwitchOnceOrNotAtAll) {
   EXPECT_TRUE(typed_.empty());
 }
 
+// With the player's keys, F is a full-screen key as F11 is, and none of it reaches the show.
+TEST_F(FullScreenSwitchTest, FWithTheControlsSwitchesAsF11Does) {
+  if (IsSkipped()) return;
+  keys_.controls = true;
+  fake_now += kFullScreenSwitchInterval / kMillisecond;
+  const bool was = Full();
+  PushKey(SDLK_f, KMOD_NONE, "f");
+  const WindowEvents events = Look();
+  EXPECT_NE(Full(), was);
+  EXPECT_TRUE(events.controls.empty());
+  Look();
+  EXPECT_TRUE(typed_.empty());
+}
+
 // Switches follow one another no sooner than kFullScreenSwitchInterval: toggles that come sooner
 // wait, and those since the last switch switch once when odd in number, not at all when even.
 TEST_F(FullScreenSwitchTest, SwitchesKeepTheirIntervalAndCollapseTheTogglesBetween) {
