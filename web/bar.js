@@ -415,7 +415,10 @@ var TarvelBar = (function () {
 
   // ---- a link to this moment ----
   function linkHere() {
-    var at = typeof P.linkTime === "function" ? P.linkTime() : Math.round(P.state.showMs);
+    // The program's own moment, which names the picture shown exactly; the show time before
+    // the program has said where it stands.
+    var exact = typeof P.linkTime === "function" ? P.linkTime() : null;
+    var at = exact !== null ? exact : Math.round(P.state.showMs);
     // The address as it was, but for its time: options alone stay alone (?trace, not ?trace=),
     // and the time reads as typed (1:10.5, not 1%3A10.5).
     var parts = location.search.replace(/^\?/, "").split("&").filter(function (p) {
