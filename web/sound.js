@@ -1,7 +1,8 @@
 // The page's sound: the page's thread takes blocks from the program's player
 // (tarvel_pull_audio) and posts them to an AudioWorklet (web/sound_worklet.js), which plays them
-// on the audio thread. The worklet's reports of what it played drive the taking, so the queue
-// stays about TARGET frames ahead of the ear. Messages only, no SharedArrayBuffer: a plain
+// on the audio thread. At every animation frame, and at each of the worklet's rare reports of
+// what it played, the page tops the queue up to TARGET frames ahead of the ear (the context's
+// time tells what was played since the last report). Messages only, no SharedArrayBuffer: a plain
 // static host serves the page. The context is made and resumed inside the click or key that
 // starts the show: browsers allow sound only there; the worklet starts loading there too.
 // Where the browser has no AudioWorklet (a page over plain HTTP from another host than this
@@ -17,8 +18,8 @@
 
 var TarvelSound = (function () {
   var RATE = 48000;
-  var BLOCK = 1024;    // frames taken from the program at a time: 21.3 ms
-  var TARGET = 4096;   // frames kept queued ahead of the ear: 85 ms, as the old 4096-frame buffer
+  var TARGET = 8192;    // frames queued ahead of the ear at most: 171 ms
+  var MIN_TAKE = 4096;  // and at least TARGET - MIN_TAKE: 85 ms, as the old 4,096-frame buffer
   var context = null;
   var worklet = null;  // resolves to whether the worklet's module loaded
   var feed = null;     // the open run's sound
@@ -65,12 +66,25 @@ var TarvelSound = (function () {
     return { samples: samples, loud: loud, during: during };
   }
 
+  // Tops the queue up to TARGET frames, in takes of at least MIN_TAKE: what the worklet has
+  // played is its last report's figure and the context's time since.
   function topUp(f) {
-    while (!f.closed && f.taken - f.played < TARGET) {
-      var block = take(f, BLOCK);
-      f.taken += BLOCK;
-      f.node.port.postMessage(block, [block.samples.buffer]);
-    }
+    if (f.closed || !f.node) return;
+    var played = f.played + Math.max(0, (context.currentTime - f.playedAt) * RATE);
+    var need = TARGET - (f.taken - Math.min(played, f.taken));
+    if (need < MIN_TAKE) return;
+    need = Math.ceil(need / 128) * 128;
+    var block = take(f, need);
+    f.taken += need;
+    f.node.port.postMessage(block, [block.samples.buffer]);
+  }
+
+  // At every animation frame while the run's sound is open (a hidden page has none, and its
+  // context is suspended).
+  function everyFrame(f) {
+    if (f.closed) return;
+    topUp(f);
+    requestAnimationFrame(function () { everyFrame(f); });
   }
 
   function startWorklet(f) {
@@ -80,6 +94,7 @@ var TarvelSound = (function () {
     node.port.onmessage = function (e) {
       var m = e.data, a = f.audio;
       f.played = m.played;
+      f.playedAt = m.at;
       a.played = m.played;
       a.playedAt = m.at;
       a.nonSilent = m.loud;
@@ -95,6 +110,7 @@ var TarvelSound = (function () {
       }
     };
     node.connect(context.destination);
+    everyFrame(f);
   }
 
   function startScriptProcessor(f) {
@@ -119,8 +135,8 @@ var TarvelSound = (function () {
   function open(program, stats, running) {
     if (!context || !program) return false;
     var f = (feed = { program: program, audio: stats(), running: running,
-                      buffer: program._malloc(Math.max(BLOCK, TARGET) * 8),
-                      taken: 0, played: 0, node: null, closed: false });
+                      buffer: program._malloc(TARGET * 8),
+                      taken: 0, played: 0, playedAt: 0, node: null, closed: false });
     f.audio.opened = true;
     f.audio.played = 0;
     f.audio.underruns = 0;

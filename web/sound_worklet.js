@@ -6,7 +6,8 @@
 // ends it) and stops.
 "use strict";
 
-var REPORT = 1024;  // frames between reports: 21.3 ms at 48 kHz
+var REPORT = 8192;  // frames between reports: 171 ms at 48 kHz
+var LOW = 2048;     // fewer frames queued than this are reported within 1,024 frames
 
 class TarvelSoundProcessor extends AudioWorkletProcessor {
   constructor() {
@@ -58,7 +59,9 @@ class TarvelSoundProcessor extends AudioWorkletProcessor {
     if (i < n && this.fed && !this.closing) ++this.underruns;
     var drained = this.closing && this.queue.length === 0;
     this.sinceReport += n;
-    if (this.sinceReport >= REPORT || drained) {
+    // Between reports the page counts on the context's time: a short queue is reported early.
+    var low = this.queued < LOW && this.sinceReport >= 1024;
+    if (this.sinceReport >= REPORT || low || drained) {
       this.sinceReport = 0;
       this.port.postMessage({ played: this.played, queued: this.queued, loud: this.loud,
                               loudAfter: this.loudAfter, underruns: this.underruns,

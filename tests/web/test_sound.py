@@ -93,8 +93,9 @@ class WorkletTest(unittest.TestCase):
             audio = page.evaluate("tarvel.audio")
             complaints = audio_complaints(page)
         self.assertGreater(audio["nonSilent"], 48000 * 10, audio)
-        # What the worklet played runs behind what was taken by no more than the queue.
-        self.assertLessEqual(audio["frames"] - audio["played"], 4096 + 2 * 1024, audio)
+        # What the worklet reported played runs behind what was taken by no more than the
+        # queue (8,192 frames) and the frames between two reports (8,192).
+        self.assertLessEqual(audio["frames"] - audio["played"], 2 * 8192, audio)
         self.assertEqual(audio["underruns"], 0, audio)
         self.assertEqual(complaints, [])
 
