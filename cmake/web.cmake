@@ -88,8 +88,7 @@ set_target_properties(tarvel_web PROPERTIES OUTPUT_NAME tarvel SUFFIX .js
 
 # The page beside the program.
 set(page_outputs)
-foreach(f index.html page.js keys.js screen.js sound.js sound_worklet.js player.js
-    style.css)
+foreach(f index.html page.js keys.js screen.js sound.js player.js style.css)
   add_custom_command(OUTPUT ${TARVEL_WEB_OUT}/${f}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${f} ${TARVEL_WEB_OUT}/${f}
     DEPENDS ${CMAKE_SOURCE_DIR}/web/${f})

@@ -147,9 +147,10 @@ class SoundTest(unittest.TestCase):
     def test_music_plays_and_stops_with_the_show(self):
         with PageRun("?speed=60") as page:
             start_live(page)
-            self.assertTrue(page.wait_for("tarvel.audio.nonSilent > 48000 / 4", 20),
-                            "no music was played")
+            self.assertTrue(page.wait_for("tarvel.audio.callbacks >= 3", 20),
+                            "the audio callback never ran")
             self.assertTrue(page.evaluate("tarvel.audio.opened"))
+            self.assertGreater(page.evaluate("tarvel.audio.nonSilent"), 48000 // 4)
             self.assertEqual(page.wait_for(ENDED, 60), "ended")
             self.assertEqual(page.evaluate("tarvel.text").strip(), "Bye, bye !")
             time.sleep(0.5)
