@@ -118,6 +118,26 @@ def seek_times(browser, server):
     return times
 
 
+def print_cpu(before, after, wall):
+    """The CPU each kind of Chromium's processes took between two readings of cpu_times."""
+    by_type = {}
+    for key, t in after.items():
+        by_type[key[0]] = by_type.get(key[0], 0) + t - before.get(key, 0)
+    print(f"CPU over {wall:.0f} s at real speed (share of one core):")
+    for kind, t in sorted(by_type.items()):
+        print(f"  {kind:10} {100 * t / wall:5.1f} %")
+    print(f"  all        {100 * sum(by_type.values()) / wall:5.1f} %")
+
+
+def print_drift(s):
+    """How the show kept to the wall clock: tarvel.stats after a run at real speed."""
+    print(f"after {s['reachedWallMs'] / 1000:.1f} s: show time {s['reachedMs']:.0f} ms at wall "
+          f"{s['reachedWallMs']:.1f} ms (late {s['reachedWallMs'] - s['reachedMs']:+.1f} ms; "
+          f"least lateness over the last second {s['driftMs']:+.2f} ms), "
+          f"frames {s['frames']}, largest refresh step {s['maxRefreshGap']}, "
+          f"re-anchors {s['reanchors']}")
+
+
 def main():
     folder = os.path.abspath(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60
@@ -166,19 +186,8 @@ def main():
         time.sleep(seconds)
         after, t1 = cpu_times(session), time.monotonic()
         s = page.evaluate("tarvel.stats")
-        wall = t1 - t0
-        by_type = {}
-        for key, t in after.items():
-            by_type[key[0]] = by_type.get(key[0], 0) + t - before.get(key, 0)
-        print(f"CPU over {wall:.0f} s at real speed (share of one core):")
-        for kind, t in sorted(by_type.items()):
-            print(f"  {kind:10} {100 * t / wall:5.1f} %")
-        print(f"  all        {100 * sum(by_type.values()) / wall:5.1f} %")
-        print(f"after {s['reachedWallMs'] / 1000:.1f} s: show time {s['reachedMs']:.0f} ms at wall "
-              f"{s['reachedWallMs']:.1f} ms (late {s['reachedWallMs'] - s['reachedMs']:+.1f} ms; "
-              f"least lateness over the last second {s['driftMs']:+.2f} ms), "
-              f"frames {s['frames']}, largest refresh step {s['maxRefreshGap']}, "
-              f"re-anchors {s['reanchors']}")
+        print_cpu(before, after, t1 - t0)
+        print_drift(s)
         browser.close_page(page)
         session.close()
     finally:
