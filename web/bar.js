@@ -133,9 +133,20 @@ var TarvelBar = (function () {
   }
 
   // The bar lies over the bottom of the picture, wherever the picture is placed.
+  // The picture's box in CSS pixels: the canvas covers the stage, the picture lies in it where
+  // the placement (in the canvas's device pixels) put it.
+  function pictureBox() {
+    var c = canvas.getBoundingClientRect();
+    var p = TarvelScreen.placement();
+    if (!p || !canvas.width || p.w <= 0) return c;
+    var k = c.width / canvas.width;
+    return { left: c.left + p.x * k, right: c.left + (p.x + p.w) * k,
+             bottom: c.top + (p.y + p.h) * k };
+  }
+
   function place() {
     var s = stage.getBoundingClientRect();
-    var c = canvas.hidden ? s : canvas.getBoundingClientRect();
+    var c = canvas.hidden ? s : pictureBox();
     var left = Math.max(c.left, s.left), right = Math.min(c.right, s.right);
     var bottom = Math.min(c.bottom, s.bottom);
     bar.style.left = left - s.left + "px";
@@ -240,13 +251,14 @@ var TarvelBar = (function () {
   linkButton.addEventListener("click", copyLink);
   // fullscreen: page.js binds it to TarvelScreen.toggleFullScreen by its id.
   function fullChanged() {
-    var on = !!document.fullscreenElement;
+    var on = TarvelScreen.isFullScreen();
     fullButton.classList.toggle("on", on);
     fullButton.setAttribute("aria-label", on ? "Leave full screen (F)" : "Full screen (F)");
     fullButton.title = on ? "Leave full screen (F or F11)" : "Full screen (F or F11)";
     place();
   }
   document.addEventListener("fullscreenchange", fullChanged);
+  TarvelScreen.onFullScreenChange(fullChanged);
 
   SPEEDS.forEach(function (s) {
     var item = document.createElement("button");
@@ -600,7 +612,7 @@ var TarvelBar = (function () {
     wasRunning = state.running;
   });
   addEventListener("resize", place);
-  if (window.ResizeObserver) new ResizeObserver(place).observe(canvas);
+  TarvelScreen.onPlaced(place);
   fullChanged();
   render(P.state);
 

@@ -39,6 +39,7 @@ var TarvelScreen = (function () {
   var placed = null;        // the latest placement, device pixels of the canvas
   var pageFill = false;     // the fill-the-page stand-in for full screen
   var watchers = [];        // onFullScreenChange's functions
+  var placedWatchers = [];  // onPlaced's functions
   var wasFullScreen = false;
 
   // Placement: display/placement.h through the program once one runs, whole factors before.
@@ -103,6 +104,7 @@ var TarvelScreen = (function () {
       prescaled.height = H * placed.prescale;
     }
     draw();
+    placedWatchers.forEach(function (f) { f(placed); });
   }
 
   // The 640x480 picture into its rectangle: nearest pixels at a whole factor; for the sharp
@@ -215,5 +217,7 @@ var TarvelScreen = (function () {
            toggleFullScreen: toggleFullScreen, isFullScreen: isFullScreen,
            onFullScreenChange: onFullScreenChange,
            placement: function () { return placed; },
+           // f(placement) after every layout: what lies over the picture follows it.
+           onPlaced: function (f) { placedWatchers.push(f); },
            stage: stage, canvas: canvas };
 })();
