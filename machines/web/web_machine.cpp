@@ -31,10 +31,10 @@ extern "C" {
 void tarvel_wait_frame();
 void tarvel_yield(int ms);
 void tarvel_present(const std::uint8_t* rgba, double show_ms);
-void tarvel_snapshot(double show_ms, const std::uint8_t* rgba);
+void tarvel_snapshot(double show_ms, const std::uint8_t* rgba, int same);
 int tarvel_take_key(int* code_scan, double* at_ms);
 void tarvel_frame(double show_ms, double refresh, double wall_ms);
-void tarvel_wait_ended(double end_ms, double wall_ms);
+void tarvel_wait_ended(double end_ms, double wall_ms, double late_ms);
 void tarvel_reanchored(double show_ms, double behind_ms);
 void tarvel_key_arrived(int code_scan, double show_ms);
 void tarvel_screen(int open);
@@ -76,7 +76,8 @@ class WebMachine final : public Machine {
  private:
   void TakeSnapshots(std::uint64_t begin_ms, std::uint64_t end_ms);
   // The picture (displayed indices) through the palette into rgba_.
-  void ToRgba(const std::uint8_t* picture);
+  void ToRgba(const std::uint8_t* picture, const PackedPalette& palette);
+  static PackedPalette RgbaPalette();
   void Present(std::uint64_t show_us);
   // The Pacer moved its anchor by `behind` at show time show_ms.
   void Reanchored(std::uint64_t show_ms, Nanos behind);
@@ -86,7 +87,9 @@ class WebMachine final : public Machine {
   Pacer pacer_;
   ShownScreen screen_;
   std::vector<std::uint8_t> rgba_;
-  std::vector<std::uint8_t> frame_;  // a frame-rule picture for the snapshots
+  std::vector<std::uint8_t> frame_;          // a frame-rule picture for the snapshots
+  std::vector<std::uint8_t> last_snapshot_;  // the picture and palette of the latest snapshot
+  PackedPalette last_snapshot_palette_{};
   std::size_t next_snapshot_ = 0;
   std::uint64_t shown_serial_ = 0;
   Nanos first_wait_ = 0;
@@ -94,10 +97,13 @@ class WebMachine final : public Machine {
   WebAudioOutput audio_;
 };
 
-void WebMachine::ToRgba(const std::uint8_t* picture) {
+PackedPalette WebMachine::RgbaPalette() {
   // Bytes red, green, blue, alpha: a canvas's ImageData (WebAssembly is little-endian).
-  const PackedPalette rgba = PackPalette(PaletteWithoutBackground(), PixelLayout{0, 8, 16});
-  ScaleRow(picture, static_cast<int>(kScreenPixels), 1, rgba,
+  return PackPalette(PaletteWithoutBackground(), PixelLayout{0, 8, 16});
+}
+
+void WebMachine::ToRgba(const std::uint8_t* picture, const PackedPalette& palette) {
+  ScaleRow(picture, static_cast<int>(kScreenPixels), 1, palette,
            reinterpret_cast<std::uint32_t*>(rgba_.data()));
 }
 
@@ -107,18 +113,24 @@ void WebMachine::TakeSnapshots(std::uint64_t begin_ms, std::uint64_t end_ms) {
   if (next_snapshot_ >= at.size() || !SpanCovers(begin_ms, end_ms, at[next_snapshot_])) return;
   frame_.resize(kScreenPixels);
   DisplayedFrame(frame_.data());
-  ToRgba(frame_.data());
+  // The page encodes each picture once: one the same as the latest snapshot's is said to be.
+  const PackedPalette palette = RgbaPalette();
+  const bool same = frame_ == last_snapshot_ && palette == last_snapshot_palette_;
+  if (!same) {
+    ToRgba(frame_.data(), palette);
+    last_snapshot_ = frame_;
+    last_snapshot_palette_ = palette;
+  }
   while (next_snapshot_ < at.size() && SpanCovers(begin_ms, end_ms, at[next_snapshot_])) {
-    tarvel_snapshot(static_cast<double>(at[next_snapshot_]), rgba_.data());
+    tarvel_snapshot(static_cast<double>(at[next_snapshot_]), rgba_.data(), same ? 1 : 0);
     ++next_snapshot_;
   }
-  shown_serial_ = 0;  // the canvas holds the snapshot now
 }
 
 void WebMachine::Present(std::uint64_t show_us) {
   const ShownPicture picture = screen_.At(show_us);
   if (picture.pixels == nullptr || picture.serial == shown_serial_) return;
-  ToRgba(picture.pixels);
+  ToRgba(picture.pixels, RgbaPalette());
   tarvel_present(rgba_.data(), static_cast<double>(show_us) / 1000.0);
   shown_serial_ = picture.serial;
 }
@@ -161,7 +173,9 @@ void WebMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
     if (pacer_.ReanchorIfStalled(now, end_ms)) Reanchored(end_ms, behind);
     deadline = pacer_.DeadlineOf(end_ms);
   }
-  tarvel_wait_ended(static_cast<double>(end_ms), WallMs(now));
+  // Lateness in wall time past the deadline, whatever the speed.
+  tarvel_wait_ended(static_cast<double>(end_ms), WallMs(now),
+                    static_cast<double>(now - deadline) / 1e6);
 }
 
 void WebMachine::TakeKeys(std::vector<TypedKey>& keys) {
