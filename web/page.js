@@ -419,6 +419,7 @@
   if (!headless) overlay.focus();
   var MB = 1024 * 1024;
   function progress(loaded, total) {
+    if (state.state === "failed") return;
     state.loaded = loaded;
     state.total = total;
     if (total > 0) {
@@ -504,6 +505,12 @@
       say(matchMedia("(pointer: coarse)").matches ? "Tap to start the show"
                                                    : "Click, or press Enter or Space, to start the show");
       if (headless || wanted) start();
+      // Kept for offline once everything loaded (service_worker.js); not for checking runs.
+      if (!headless && "serviceWorker" in navigator) {
+        navigator.serviceWorker.register("service_worker.js").catch(function (e) {
+          state.errors.push("no offline copy: " + e);
+        });
+      }
     }).catch(function (e) {
       failed(e.message || String(e));
     });

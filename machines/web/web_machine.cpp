@@ -115,7 +115,7 @@ void WebMachine::TakeSnapshots(std::uint64_t begin_ms, std::uint64_t end_ms) {
   DisplayedFrame(frame_.data());
   // The page encodes each picture once: one the same as the latest snapshot's is said to be.
   const PackedPalette palette = RgbaPalette();
-  const bool same = frame_ == last_snapshot_ && palette == last_snapshot_palette_;
+  bool same = frame_ == last_snapshot_ && palette == last_snapshot_palette_;
   if (!same) {
     ToRgba(frame_.data(), palette);
     last_snapshot_ = frame_;
@@ -123,6 +123,7 @@ void WebMachine::TakeSnapshots(std::uint64_t begin_ms, std::uint64_t end_ms) {
   }
   while (next_snapshot_ < at.size() && SpanCovers(begin_ms, end_ms, at[next_snapshot_])) {
     tarvel_snapshot(static_cast<double>(at[next_snapshot_]), rgba_.data(), same ? 1 : 0);
+    same = true;
     ++next_snapshot_;
   }
 }

@@ -187,13 +187,14 @@ def find_chromium():
 class Browser:
     """Headless Chromium with DevTools on 127.0.0.1, a fresh profile, no network of its own."""
 
-    def __init__(self, window="1280,1024"):
+    def __init__(self, window="1280,1024", autoplay=True):
+        """autoplay=False keeps the browser's own rule: sound only after a gesture."""
         self.profile = tempfile.mkdtemp(prefix="tarvel-chromium-")
         args = [find_chromium(), "--headless=new", "--disable-gpu", "--disable-quic",
                 "--no-first-run", "--no-default-browser-check",
                 "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--disable-extensions", "--mute-audio",
-                "--autoplay-policy=no-user-gesture-required",
+                *(["--autoplay-policy=no-user-gesture-required"] if autoplay else []),
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
                 "--disable-backgrounding-occluded-windows",
                 f"--window-size={window}", "--remote-debugging-address=127.0.0.1",
