@@ -88,23 +88,54 @@
     return btoa(s);
   }
 
-  // Snapshots: the program's RGBA straight into a PNG Blob, encoded by the browser off the
-  // show's turn; a picture the same as the one before shares its Blob. Encodes still waiting
-  // hold a copy each, so the show's turns wait while too many are (hooks.later).
-  var snapshotCanvas = null;
+  // Snapshots: the program's palette indices straight into a palette PNG Blob (as the native
+  // snapshots are), compressed by the browser's own deflate off the show's turn; a picture the
+  // same as the one before shares its Blob. Encodes still waiting hold a copy of their picture
+  // each, so the show's turns wait while too many are (hooks.later).
   var lastSnapshot = null;  // the promise of the latest picture's Blob
   var encoding = 0;
   var drained = [];  // the turns that wait for the encodes
-  var MAX_ENCODING = 8;
-  function encodeSnapshot(rgba) {
-    if (!snapshotCanvas) snapshotCanvas = new OffscreenCanvas(640, 480);
-    var ctx = snapshotCanvas.getContext("2d", { alpha: false });
-    ctx.putImageData(new ImageData(new Uint8ClampedArray(rgba), 640, 480), 0, 0);
+  var MAX_ENCODING = 64;
+  var crcTable = null;
+  function crc32(bytes, crc) {
+    if (!crcTable) {
+      crcTable = new Uint32Array(256);
+      for (var n = 0; n < 256; ++n) {
+        var c = n;
+        for (var k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+        crcTable[n] = c;
+      }
+    }
+    for (var i = 0; i < bytes.length; ++i) crc = crcTable[(crc ^ bytes[i]) & 255] ^ (crc >>> 8);
+    return crc;
+  }
+  function chunk(type, body) {
+    var out = new Uint8Array(12 + body.length);
+    var v = new DataView(out.buffer);
+    v.setUint32(0, body.length);
+    for (var i = 0; i < 4; ++i) out[4 + i] = type.charCodeAt(i);
+    out.set(body, 8);
+    v.setUint32(8 + body.length, (crc32(out.subarray(4, 8 + body.length), -1) ^ -1) >>> 0);
+    return out;
+  }
+  function encodeSnapshot(indices, palette) {
+    // Rows of filter 0 and their 640 indices; the 16 colours without their alpha.
+    var raw = new Uint8Array(480 * 641);
+    for (var y = 0; y < 480; ++y) raw.set(indices.subarray(y * 640, y * 640 + 640), y * 641 + 1);
+    var plte = new Uint8Array(48);
+    for (var i = 0; i < 16; ++i) plte.set(palette.subarray(4 * i, 4 * i + 3), 3 * i);
+    var head = new Uint8Array(13);
+    new DataView(head.buffer).setUint32(0, 640);
+    new DataView(head.buffer).setUint32(4, 480);
+    head.set([8, 3, 0, 0, 0], 8);  // 8 bits of palette index, no interlace
     encoding++;
-    return snapshotCanvas.convertToBlob({ type: "image/png" }).then(function (blob) {
+    var zlib = new Blob([raw]).stream().pipeThrough(new CompressionStream("deflate"));
+    return new Response(zlib).arrayBuffer().then(function (idat) {
       encoding--;
       while (encoding < MAX_ENCODING && drained.length > 0) drained.shift()();
-      return blob;
+      return new Blob([new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", head),
+                       chunk("PLTE", plte), chunk("IDAT", new Uint8Array(idat)),
+                       chunk("IEND", new Uint8Array(0))], { type: "image/png" });
     });
   }
   // A snapshot as 640x480 RGB in base64, decoded from its PNG (for the tests).
@@ -155,9 +186,9 @@
       s.presents++;
       if (s.firstPresentAt === null) s.firstPresentAt = performance.now();
     },
-    snapshot: function (showMs, rgba, same) {
+    snapshot: function (showMs, indices, palette, same) {
       // A promise until encoded, then the Blob.
-      if (!same || !lastSnapshot) lastSnapshot = encodeSnapshot(rgba);
+      if (!same || !lastSnapshot) lastSnapshot = encodeSnapshot(indices, palette);
       var shots = state.snapshots, pending = lastSnapshot;
       shots[showMs] = pending;
       pending.then(function (blob) { if (shots[showMs] === pending) shots[showMs] = blob; });

@@ -17,9 +17,11 @@ mergeInto(LibraryManager.library, {
   tarvel_present: function(rgba, showMs) {
     Module['hooks'].present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), showMs);
   },
-  // same: the picture is the one of the snapshot before (rgba then may not be read).
-  tarvel_snapshot: function(showMs, rgba, same) {
-    Module['hooks'].snapshot(showMs, HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), same != 0);
+  // The picture as 640x480 palette indices and its 16 colours as bytes R, G, B, A; same: the
+  // picture is the one of the snapshot before.
+  tarvel_snapshot: function(showMs, indices, palette, same) {
+    Module['hooks'].snapshot(showMs, HEAPU8.subarray(indices, indices + 640 * 480),
+                             HEAPU8.subarray(palette, palette + 64), same != 0);
   },
   // One typed key: its code and scan code (code | scan << 8) and when it came, on the page's
   // clock (performance.now()); 0 when none waits.

@@ -31,7 +31,8 @@ extern "C" {
 void tarvel_wait_frame();
 void tarvel_yield(int ms);
 void tarvel_present(const std::uint8_t* rgba, double show_ms);
-void tarvel_snapshot(double show_ms, const std::uint8_t* rgba, int same);
+void tarvel_snapshot(double show_ms, const std::uint8_t* indices, const std::uint32_t* palette,
+                     int same);
 int tarvel_take_key(int* code_scan, double* at_ms);
 void tarvel_frame(double show_ms, double refresh, double wall_ms);
 void tarvel_wait_ended(double end_ms, double wall_ms, double late_ms);
@@ -76,7 +77,7 @@ class WebMachine final : public Machine {
  private:
   void TakeSnapshots(std::uint64_t begin_ms, std::uint64_t end_ms);
   // The picture (displayed indices) through the palette into rgba_.
-  void ToRgba(const std::uint8_t* picture, const PackedPalette& palette);
+  void ToRgba(const std::uint8_t* picture);
   static PackedPalette RgbaPalette();
   void Present(std::uint64_t show_us);
   // The Pacer moved its anchor by `behind` at show time show_ms.
@@ -102,8 +103,8 @@ PackedPalette WebMachine::RgbaPalette() {
   return PackPalette(PaletteWithoutBackground(), PixelLayout{0, 8, 16});
 }
 
-void WebMachine::ToRgba(const std::uint8_t* picture, const PackedPalette& palette) {
-  ScaleRow(picture, static_cast<int>(kScreenPixels), 1, palette,
+void WebMachine::ToRgba(const std::uint8_t* picture) {
+  ScaleRow(picture, static_cast<int>(kScreenPixels), 1, RgbaPalette(),
            reinterpret_cast<std::uint32_t*>(rgba_.data()));
 }
 
@@ -113,16 +114,17 @@ void WebMachine::TakeSnapshots(std::uint64_t begin_ms, std::uint64_t end_ms) {
   if (next_snapshot_ >= at.size() || !SpanCovers(begin_ms, end_ms, at[next_snapshot_])) return;
   frame_.resize(kScreenPixels);
   DisplayedFrame(frame_.data());
-  // The page encodes each picture once: one the same as the latest snapshot's is said to be.
+  // The page keeps each picture once (as a palette PNG, as natively): one the same as the latest
+  // snapshot's is said to be.
   const PackedPalette palette = RgbaPalette();
   bool same = frame_ == last_snapshot_ && palette == last_snapshot_palette_;
   if (!same) {
-    ToRgba(frame_.data(), palette);
     last_snapshot_ = frame_;
     last_snapshot_palette_ = palette;
   }
   while (next_snapshot_ < at.size() && SpanCovers(begin_ms, end_ms, at[next_snapshot_])) {
-    tarvel_snapshot(static_cast<double>(at[next_snapshot_]), rgba_.data(), same ? 1 : 0);
+    tarvel_snapshot(static_cast<double>(at[next_snapshot_]), frame_.data(), palette.data(),
+                    same ? 1 : 0);
     same = true;
     ++next_snapshot_;
   }
@@ -131,7 +133,7 @@ void WebMachine::TakeSnapshots(std::uint64_t begin_ms, std::uint64_t end_ms) {
 void WebMachine::Present(std::uint64_t show_us) {
   const ShownPicture picture = screen_.At(show_us);
   if (picture.pixels == nullptr || picture.serial == shown_serial_) return;
-  ToRgba(picture.pixels, RgbaPalette());
+  ToRgba(picture.pixels);
   tarvel_present(rgba_.data(), static_cast<double>(show_us) / 1000.0);
   shown_serial_ = picture.serial;
 }
