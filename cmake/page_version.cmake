@@ -1,18 +1,24 @@
-# Writes the page's service worker (web/service_worker.js) into the page's folder with the build's
-# version: a hash of every other file there, so that a new build replaces the visitors' cache.
+# Writes the page's service worker (web/service_worker.js) into the page's folder with the list
+# of every other file there (what it keeps) and the build's version: a hash of those files, so
+# that a new build replaces the visitors' cache.
 #   cmake -DTEMPLATE=<web/service_worker.js> -DOUT=<folder of the page> -P page_version.cmake
 file(GLOB files LIST_DIRECTORIES false ${OUT}/*)
 list(REMOVE_ITEM files ${OUT}/service_worker.js)
 list(SORT files)
 set(hashes "")
+set(names "")
 foreach(f IN LISTS files)
   file(SHA256 ${f} h)
-  string(APPEND hashes "${f}:${h}\n")
+  get_filename_component(name ${f} NAME)
+  string(APPEND hashes "${name}:${h}\n")
+  list(APPEND names "\"${name}\"")
 endforeach()
+list(JOIN names ", " names)
 string(SHA256 version "${hashes}")
 string(SUBSTRING ${version} 0 16 version)
 file(READ ${TEMPLATE} worker)
 string(REPLACE "@TARVEL_PAGE_VERSION@" ${version} worker "${worker}")
+string(REPLACE "\"@TARVEL_PAGE_FILES@\"" "${names}" worker "${worker}")
 set(target ${OUT}/service_worker.js)
 set(old "")
 if(EXISTS ${target})

@@ -1,17 +1,17 @@
-// The page offline: every file it needs is kept in a cache of this build's own (the build writes
-// its version below from the files' hash), so that a page visited once plays again without the
-// network and can be installed. Online the files come from the server as ever (and refresh the
-// cache), so a new build is never hidden behind an old copy; offline they come from the cache.
+// The page offline: every file of its folder is kept in a cache of this build's own (the build
+// writes the list and the version below, the files' hash), so that a page visited once plays
+// again without the network and can be installed. Online the files come from the server as ever
+// (and refresh the cache), so a new build is never hidden behind an old copy; offline they come
+// from the cache.
 "use strict";
 
 var VERSION = "@TARVEL_PAGE_VERSION@";
 var CACHE = "tarvel-" + VERSION;
-var FILES = ["index.html", "style.css", "keys.js", "screen.js", "sound.js", "player.js", "page.js",
-             "tarvel.js", "tarvel.wasm", "msx2.s3m", "manifest.webmanifest", "icon-32.png",
-             "icon-192.png", "icon-512.png"];
+var FILES = ["@TARVEL_PAGE_FILES@"];  // every file of the folder, written by the build
 
 self.addEventListener("install", function (e) {
-  // One by one: a folder without its tune (the show plays without music) still works offline.
+  // One by one: a file gone from the folder since the build (the tune: the show plays without
+  // music) leaves the rest kept.
   e.waitUntil(caches.open(CACHE).then(function (cache) {
     return Promise.all(FILES.map(function (f) {
       return cache.add(new Request(f, { cache: "reload" })).catch(function () {});

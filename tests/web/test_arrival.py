@@ -3,11 +3,11 @@ without its tune, a refused address shown, starting only by a click, a tap, Ente
 sound, also for a click during loading), the page's small things, snapshots, window.tarvel's
 figures, and playing again offline. Run by tests/web/run_tests.py."""
 
+import base64
 import contextlib
 import functools
 import http.server
 import os
-import shutil
 import subprocess
 import tempfile
 import threading
@@ -16,7 +16,7 @@ import unittest
 import urllib.parse
 
 import cdp
-from page_fixture import ENDED, PageRun, native, start_live
+from page_fixture import ENDED, PageRun, native, png_rgb, start_live
 import page_fixture as fx
 
 READY = "window.tarvel && tarvel.state === 'ready'"
@@ -364,8 +364,8 @@ CONTRAST = """(function (id) {
 
 class SmallThingsTest(unittest.TestCase):
     """An ordinary visit: no warning, error or missing file; the icon, the description and the
-    preview for link previews, names for the picture and the text screen, a focusable overlay,
-    and readable text."""
+    preview for link previews, an installable web app, names for the picture and the text
+    screen, a focusable overlay, and readable text."""
 
     def test_an_ordinary_visit(self):
         folder = Folder()
@@ -376,6 +376,7 @@ class SmallThingsTest(unittest.TestCase):
                 page.key("Escape", "Escape", 27)
                 self.assertEqual(page.wait_for(ENDED, 60), "ended")
                 page.wait_for("navigator.serviceWorker.controller", 10)
+                installable = page.call("Page.getInstallabilityErrors")["installabilityErrors"]
                 said = complaints(page)
                 head = page.evaluate(
                     "(function () { function c(s) { var e = document.querySelector(s);"
@@ -404,6 +405,7 @@ class SmallThingsTest(unittest.TestCase):
         self.assertEqual(manifest["display"], "fullscreen")
         self.assertEqual(manifest["background_color"], "#000000")
         self.assertEqual(sorted(i["sizes"] for i in manifest["icons"]), ["192x192", "512x512"])
+        self.assertEqual(installable, [])
         self.assertTrue(names["canvas"])
         self.assertEqual(names["live"], "polite")
         self.assertIn("You are morons", names["text"])
@@ -461,8 +463,6 @@ class SnapshotTest(unittest.TestCase):
         # The figure moves only now and then: far fewer pictures than times.
         self.assertLess(kinds, len(set(times)) // 2)
         self.assertGreater(kinds, 1)
-        import base64
-        from page_fixture import png_rgb
         self.assertTrue(base64.b64decode(first) == png_rgb(os.path.join(snaps, "at-95000.png")))
         self.assertEqual([c for c in said if "willReadFrequently" in c], [])
 
@@ -481,6 +481,9 @@ class OfflineTest(unittest.TestCase):
                     ".then(r => r.active && r.active.state === 'activated')", 20),
                     "no service worker took control")
                 version = page.evaluate("caches.keys()")
+                kept = page.evaluate("caches.keys().then(n => caches.open(n[0]))"
+                                     ".then(c => c.keys())"
+                                     ".then(k => k.map(r => new URL(r.url).pathname.slice(1)))")
                 folder.stop()
                 folder = None
                 page.call("Page.reload")
@@ -494,3 +497,6 @@ class OfflineTest(unittest.TestCase):
                 folder.stop()
         self.assertEqual(len(version), 1)
         self.assertRegex(version[0], r"^tarvel-[0-9a-f]{16}$")
+        # Every file of the folder, whatever the page comes to load.
+        files = set(os.listdir(fx.WEB_DIR)) - {"service_worker.js"}
+        self.assertEqual(set(kept) & files, files)
