@@ -69,7 +69,7 @@
   });
 
   var wasmModule = null;  // compiled once, instantiated for every run
-  var tune = null;        // the default music, written into every run's file system
+  var tune = null;        // the tune, written into every run's file system (null: none came)
   var instance = null;
   var keyQueue = [];
   var textLines = [];
@@ -269,7 +269,9 @@
       // A bad address: the show never started. Its one line goes in the overlay, with the
       // address as typed.
       say(errorLines[errorLines.length - 1] || "The show could not start", true);
-      overlayDetail.textContent = "The address asked for: " + decodeURIComponent(location.search);
+      var typed = location.search;
+      try { typed = decodeURIComponent(typed); } catch (e) {}  // shown as it came
+      overlayDetail.textContent = "The address asked for: " + typed;
       overlayDetail.hidden = false;
       overlay.classList.add("stopped");
       overlay.hidden = false;
@@ -505,8 +507,10 @@
           });
         },
       });
-      return WebAssembly.compileStreaming(
-        new Response(counted, { headers: { "Content-Type": "application/wasm" } }));
+      var bytes = new Response(counted, { headers: { "Content-Type": "application/wasm" } });
+      return WebAssembly.compileStreaming
+        ? WebAssembly.compileStreaming(bytes)
+        : bytes.arrayBuffer().then(function (b) { return WebAssembly.compile(b); });
     }).catch(function (e) {
       if (e instanceof WebAssembly.CompileError) {
         throw new Error("tarvel.wasm is broken: the browser cannot compile it (" + e.message +
