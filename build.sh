@@ -38,17 +38,28 @@ build_show() {  # [targets]
   cmake --build build -j "$jobs" --target "$@"
 }
 
-# The page: libopenmpt's source and Emscripten from Debian, the default tune from the native
-# build's generator, then the Emscripten build into build-web/.
+# What the page takes from the native build: the default tune, the icons (favicon and the web
+# app's) and the link preview, a moment of day 4 as the native program's --snapshot-at draws it.
+web_from_native() {
+  shots=$(mktemp -d) &&
+    mkdir -p build-web && cp build/msx2.s3m build-web/msx2.s3m &&
+    build/tools/make_icon --page-dir build-web &&
+    (cd "$shots" && "$here/build/tarvel" --headless --snapshot-at 95000 --snapshot-dir . \
+      --keys 95001:esc >/dev/null 2>&1; [ -f at-95000.png ]) &&
+    cp "$shots/at-95000.png" build-web/preview.png && rm -rf "$shots"
+}
+
+# The page: libopenmpt's source and Emscripten from Debian, the files of web_from_native, then
+# the Emscripten build into build-web/ (which versions the service worker by all of them).
 build_web() {
   tools/install_web_deps.sh "$here/build-web-deps" &&
-    build_show default_music &&
+    build_show tarvel default_music make_icon &&
+    web_from_native &&
     # Debian's emcc finds its JavaScript modules (acorn) there.
     NODE_PATH=${NODE_PATH:-/usr/share/nodejs} emcmake cmake -S . -B build-web-obj \
       -DCMAKE_BUILD_TYPE=Release -DTARVEL_OPENMPT_SOURCE="$here/build-web-deps/libopenmpt/src/tree" \
       -DTARVEL_WEB_OUT="$here/build-web" >/dev/null &&
-    NODE_PATH=${NODE_PATH:-/usr/share/nodejs} cmake --build build-web-obj -j "$jobs" &&
-    cp build/msx2.s3m build-web/msx2.s3m
+    NODE_PATH=${NODE_PATH:-/usr/share/nodejs} cmake --build build-web-obj -j "$jobs"
 }
 
 # The Windows program: the libraries cross-built from Debian's sources (cached outside the clone),

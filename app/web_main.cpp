@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
   const Options& o = parsed.options;
 
   std::vector<std::uint64_t> snapshot_at = o.snapshot_at;
+  // A time listed twice is one snapshot.
   std::sort(snapshot_at.begin(), snapshot_at.end());
+  snapshot_at.erase(std::unique(snapshot_at.begin(), snapshot_at.end()), snapshot_at.end());
   Run run(MakeWebMachine({.headless = o.headless,
                           .speed = o.window.speed,
                           .reduce_flashes = o.reduce_flashes,

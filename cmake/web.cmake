@@ -86,13 +86,22 @@ target_link_options(tarvel_web PRIVATE
 set_target_properties(tarvel_web PROPERTIES OUTPUT_NAME tarvel SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${TARVEL_WEB_OUT} LINK_DEPENDS ${web_library})
 
-# The page beside the program.
+# The page beside the program. The tune, the icons and the link preview come from the native
+# build (build.sh's build_web copies them in).
 set(page_outputs)
 foreach(f index.html page.js keys.js screen.js sound.js player.js style.css bar.js bar.css
-    thumbnails.js thumbnail_worker.js)
+    thumbnails.js thumbnail_worker.js manifest.webmanifest)
   add_custom_command(OUTPUT ${TARVEL_WEB_OUT}/${f}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${f} ${TARVEL_WEB_OUT}/${f}
     DEPENDS ${CMAKE_SOURCE_DIR}/web/${f})
   list(APPEND page_outputs ${TARVEL_WEB_OUT}/${f})
 endforeach()
 add_custom_target(web_page ALL DEPENDS ${page_outputs})
+# The service worker, versioned by the hash of the folder's other files: run at every build, for
+# the files copied in from the native build count too.
+add_custom_target(web_worker ALL
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/service_worker.js
+          -DOUT=${TARVEL_WEB_OUT} -P ${CMAKE_SOURCE_DIR}/cmake/page_version.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/service_worker.js ${CMAKE_SOURCE_DIR}/cmake/page_version.cmake
+  VERBATIM)
+add_dependencies(web_worker web_page tarvel_web)

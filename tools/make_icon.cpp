@@ -7,6 +7,7 @@
 //   make_icon --png-dir DIR        writes DIR/<N>x<N>/apps/tarvel.png for the theme's sizes
 //   make_icon --window-table FILE  writes the window's 64x64 table (window_icon_data.cpp)
 //   make_icon --ico FILE           writes the Windows program's icon (16 to 256 pixels)
+//   make_icon --page-dir DIR       writes the page's DIR/icon-<N>.png (favicon, web app manifest)
 //
 // The window table is committed; run the second form by hand when the picture changes.
 #include <algorithm>
@@ -32,6 +33,8 @@ constexpr int kTile = 256;
 // The picture is laid out on a grid of 64 x 64 units.
 constexpr double kUnit = kWork / 64.0;
 constexpr int kThemeSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+// The page's: a favicon, and the two sizes an installed web app asks for.
+constexpr int kPageSizes[] = {32, 192, 512};
 
 // Working pixels, top row first: a palette index each, and whether it is inside the icon's shape.
 struct Canvas {
@@ -225,6 +228,14 @@ std::vector<std::uint8_t> Downsample(const Canvas& canvas, int n) {
   return rgba;
 }
 
+// The icon at n x n pixels as a PNG file.
+bool WriteSizedPng(const Canvas& canvas, int n, const std::string& path) {
+  std::string why;
+  if (WriteRgbaPng(path, n, n, Downsample(canvas, n).data(), why)) return true;
+  std::fprintf(stderr, "make_icon: can't write %s: %s\n", path.c_str(), why.c_str());
+  return false;
+}
+
 bool WritePngs(const Canvas& canvas, const std::filesystem::path& dir) {
   for (const int n : kThemeSizes) {
     const std::string size = std::to_string(n) + "x" + std::to_string(n);
@@ -235,12 +246,14 @@ bool WritePngs(const Canvas& canvas, const std::filesystem::path& dir) {
       std::fprintf(stderr, "make_icon: %s: %s\n", folder.c_str(), error.message().c_str());
       return false;
     }
-    const std::string path = folder / "tarvel.png";
-    std::string why;
-    if (!WriteRgbaPng(path, n, n, Downsample(canvas, n).data(), why)) {
-      std::fprintf(stderr, "make_icon: can't write %s: %s\n", path.c_str(), why.c_str());
-      return false;
-    }
+    if (!WriteSizedPng(canvas, n, folder / "tarvel.png")) return false;
+  }
+  return true;
+}
+
+bool WritePagePngs(const Canvas& canvas, const std::filesystem::path& dir) {
+  for (const int n : kPageSizes) {
+    if (!WriteSizedPng(canvas, n, dir / ("icon-" + std::to_string(n) + ".png"))) return false;
   }
   return true;
 }
@@ -325,13 +338,17 @@ bool WriteIco(const Canvas& canvas, const std::string& path) {
 
 int main(int argc, char** argv) {
   const std::string_view option = argc == 3 ? argv[1] : "";
-  if (option != "--png-dir" && option != "--window-table" && option != "--ico") {
-    std::fprintf(stderr, "usage: make_icon --png-dir DIR | --window-table FILE | --ico FILE\n");
+  if (option != "--png-dir" && option != "--window-table" && option != "--ico" &&
+      option != "--page-dir") {
+    std::fprintf(stderr,
+                 "usage: make_icon --png-dir DIR | --window-table FILE | --ico FILE | "
+                 "--page-dir DIR\n");
     return 2;
   }
   const tarvel::Canvas canvas = tarvel::DrawIcon();
   const bool ok = option == "--png-dir"        ? tarvel::WritePngs(canvas, argv[2])
                   : option == "--window-table" ? tarvel::WriteWindowTable(canvas, argv[2])
+                  : option == "--page-dir"     ? tarvel::WritePagePngs(canvas, argv[2])
                                                : tarvel::WriteIco(canvas, argv[2]);
   return ok ? 0 : 1;
 }

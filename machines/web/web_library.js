@@ -17,8 +17,11 @@ mergeInto(LibraryManager.library, {
   tarvel_present: function(rgba, showMs) {
     Module['hooks'].present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), showMs);
   },
-  tarvel_snapshot: function(showMs, rgba) {
-    Module['hooks'].snapshot(showMs, HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
+  // The picture as 640x480 palette indices and its 16 colours as bytes R, G, B, A; same: the
+  // picture is the one of the snapshot before.
+  tarvel_snapshot: function(showMs, indices, palette, same) {
+    Module['hooks'].snapshot(showMs, HEAPU8.subarray(indices, indices + 640 * 480),
+                             HEAPU8.subarray(palette, palette + 64), same != 0);
   },
   // One typed key: its code and scan code (code | scan << 8) and when it came, on the page's
   // clock (performance.now()); 0 when none waits.
@@ -32,8 +35,9 @@ mergeInto(LibraryManager.library, {
   tarvel_frame: function(showMs, refresh, wallMs) {
     Module['hooks'].frame(showMs, refresh, wallMs);
   },
-  tarvel_wait_ended: function(endMs, wallMs) {
-    Module['hooks'].waitEnded(endMs, wallMs);
+  // lateMs: how long after its deadline the wait ended, in wall ms.
+  tarvel_wait_ended: function(endMs, wallMs, lateMs) {
+    Module['hooks'].waitEnded(endMs, wallMs, lateMs);
   },
   tarvel_reanchored: function(showMs, behindMs) {
     Module['hooks'].reanchored(showMs, behindMs);

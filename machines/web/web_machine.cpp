@@ -39,10 +39,11 @@ extern "C" {
 void tarvel_wait_frame();
 void tarvel_yield(int ms);
 void tarvel_present(const std::uint8_t* rgba, double show_ms);
-void tarvel_snapshot(double show_ms, const std::uint8_t* rgba);
+void tarvel_snapshot(double show_ms, const std::uint8_t* indices, const std::uint32_t* palette,
+                     int same);
 int tarvel_take_key(int* code_scan, double* at_ms);
 void tarvel_frame(double show_ms, double refresh, double wall_ms);
-void tarvel_wait_ended(double end_ms, double wall_ms);
+void tarvel_wait_ended(double end_ms, double wall_ms, double late_ms);
 void tarvel_reanchored(double show_ms, double behind_ms);
 void tarvel_key_arrived(int code_scan, double show_ms);
 void tarvel_screen(int open);
@@ -125,6 +126,7 @@ class WebMachine final : public Machine {
   void TakeSnapshots(std::uint64_t begin_ms, std::uint64_t end_ms);
   // The picture (displayed indices) through the palette into rgba_.
   void ToRgba(const std::uint8_t* picture);
+  static PackedPalette RgbaPalette();
   void Present(std::uint64_t show_us);
   // The Pacer moved its anchor by `behind` at show time show_ms.
   void Reanchored(std::uint64_t show_ms, Nanos behind);
@@ -143,7 +145,9 @@ class WebMachine final : public Machine {
   ShownScreen screen_;
   bool replayed_spans_ = false;  // the screen has the spans of the replay under way
   std::vector<std::uint8_t> rgba_;
-  std::vector<std::uint8_t> frame_;  // a frame-rule picture for the snapshots
+  std::vector<std::uint8_t> frame_;          // a frame-rule picture for the snapshots
+  std::vector<std::uint8_t> last_snapshot_;  // the picture and palette of the latest snapshot
+  PackedPalette last_snapshot_palette_{};
   std::size_t next_snapshot_ = 0;
   std::uint64_t shown_serial_ = 0;
   Nanos first_wait_ = 0;
@@ -153,10 +157,13 @@ class WebMachine final : public Machine {
   bool help_shown_ = false;  // the key help, until the next key or control
 };
 
-void WebMachine::ToRgba(const std::uint8_t* picture) {
+PackedPalette WebMachine::RgbaPalette() {
   // Bytes red, green, blue, alpha: a canvas's ImageData (WebAssembly is little-endian).
-  const PackedPalette rgba = PackPalette(PaletteWithoutBackground(), PixelLayout{0, 8, 16});
-  ScaleRow(picture, static_cast<int>(kScreenPixels), 1, rgba,
+  return PackPalette(PaletteWithoutBackground(), PixelLayout{0, 8, 16});
+}
+
+void WebMachine::ToRgba(const std::uint8_t* picture) {
+  ScaleRow(picture, static_cast<int>(kScreenPixels), 1, RgbaPalette(),
            reinterpret_cast<std::uint32_t*>(rgba_.data()));
 }
 
@@ -166,12 +173,20 @@ void WebMachine::TakeSnapshots(std::uint64_t begin_ms, std::uint64_t end_ms) {
   if (next_snapshot_ >= at.size() || !SpanCovers(begin_ms, end_ms, at[next_snapshot_])) return;
   frame_.resize(kScreenPixels);
   DisplayedFrame(frame_.data());
-  ToRgba(frame_.data());
+  // The page keeps each picture once (as a palette PNG, as natively): one the same as the latest
+  // snapshot's is said to be.
+  const PackedPalette palette = RgbaPalette();
+  bool same = frame_ == last_snapshot_ && palette == last_snapshot_palette_;
+  if (!same) {
+    last_snapshot_ = frame_;
+    last_snapshot_palette_ = palette;
+  }
   while (next_snapshot_ < at.size() && SpanCovers(begin_ms, end_ms, at[next_snapshot_])) {
-    tarvel_snapshot(static_cast<double>(at[next_snapshot_]), rgba_.data());
+    tarvel_snapshot(static_cast<double>(at[next_snapshot_]), frame_.data(), palette.data(),
+                    same ? 1 : 0);
+    same = true;
     ++next_snapshot_;
   }
-  shown_serial_ = 0;  // the canvas holds the snapshot now
 }
 
 void WebMachine::Present(std::uint64_t show_us) {
@@ -224,7 +239,9 @@ void WebMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
     const Nanos behind = now - pacer_.DeadlineOf(end_ms);
     if (pacer_.ReanchorIfStalled(now, end_ms)) Reanchored(end_ms, behind);
   }
-  tarvel_wait_ended(static_cast<double>(end_ms), WallMs(now));
+  // Lateness in wall time past the deadline, whatever the speed.
+  tarvel_wait_ended(static_cast<double>(end_ms), WallMs(now),
+                    static_cast<double>(now - deadline) / 1e6);
 }
 
 void WebMachine::TakeControls(Nanos now) {

@@ -1,7 +1,7 @@
 """Measures the page for bench/README.md: the size of its files, the time from load to the first
-frame, the CPU its processes take in a 60 s run at real speed, the drift after it, how soon a
-seek shows its picture, and the timeline's thumbnails: request to picture, on a page at rest
-and beside the show at real speed.
+frame, many snapshot times headless, the CPU its processes take in a 60 s run at real speed,
+the drift after it, how soon a seek shows its picture, and the timeline's thumbnails: request
+to picture, on a page at rest and beside the show at real speed.
 
     python3 tests/web/bench_page.py BUILD_WEB_DIR [SECONDS]"""
 
@@ -138,6 +138,39 @@ def print_drift(s):
           f"re-anchors {s['reanchors']}")
 
 
+# Watches the page's main thread from its first script: the longest task.
+LONG_TASKS = """window.longestTask = 0; new PerformanceObserver(function (l) {
+  l.getEntries().forEach(function (e) { longestTask = Math.max(longestTask, e.duration); });
+}).observe({ type: "longtask", buffered: true });"""
+
+
+def snapshots(browser, server, count):
+    """?headless&snapshot-at= with count times spread over the show: the time until every
+    picture is kept, the longest task on the page's thread and the heap the pictures take."""
+    times = ",".join(str(i * 255725 // count) for i in range(count))
+    page = browser.open("about:blank")
+    page.call("Page.enable")
+    # The address is set before the page's scripts run: a line this long is more than the
+    # static server takes.
+    page.call("Page.addScriptToEvaluateOnNewDocument", source=LONG_TASKS +
+              f"history.replaceState(null, '', '?headless&snapshot-at={times}');")
+    page.call("Page.navigate", url=server.url(""))
+    start = time.monotonic()
+    page.wait_for("window.tarvel && tarvel.state === 'ended'", 600, poll=0.05)
+    page.evaluate("tarvel.snapshotsDone ? tarvel.snapshotsDone() : 0")
+    took = time.monotonic() - start
+    page.call("HeapProfiler.collectGarbage")
+    got = page.evaluate("(function () { var s = tarvel.snapshots, kept = new Set(), bytes = 0;"
+                        " for (var t in s) { var v = s[t]; if (kept.has(v)) continue; kept.add(v);"
+                        " bytes += v.size !== undefined ? v.size : v.length; }"
+                        " return {times: Object.keys(s).length, kept: kept.size, bytes: bytes,"
+                        " heap: performance.memory.usedJSHeapSize, longest: longestTask}; })()")
+    browser.close_page(page)
+    print(f"{count:,} snapshot times: all kept after {took:.1f} s; {got['times']:,} times, "
+          f"{got['kept']:,} pictures of {got['bytes'] / 1e6:.1f} MB, JS heap "
+          f"{got['heap'] / 1e6:.0f} MB; longest task {got['longest']:.0f} ms")
+
+
 def main():
     folder = os.path.abspath(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60
@@ -163,6 +196,9 @@ def main():
         print(f"click to first frame: median {statistics.median(first):.0f} ms")
         print(f"load to first frame (?headless, no click): median "
               f"{statistics.median(headless_first):.0f} ms")
+
+        for count in (1000, 30000):
+            snapshots(browser, server, count)
 
         for query in ("?headless", "?headless&trace"):
             runs = []

@@ -187,17 +187,20 @@ def find_chromium():
 class Browser:
     """Headless Chromium with DevTools on 127.0.0.1, a fresh profile, no network of its own."""
 
-    def __init__(self, window="1280,1024", args=()):
+    def __init__(self, window="1280,1024", extra=(), autoplay=True):
+        """extra: more of Chromium's arguments; autoplay=False keeps the browser's own rule:
+        sound only after a gesture."""
         self.profile = tempfile.mkdtemp(prefix="tarvel-chromium-")
         args = [find_chromium(), "--headless=new", "--disable-gpu", "--disable-quic",
                 "--no-first-run", "--no-default-browser-check",
                 "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--disable-extensions", "--mute-audio",
-                "--autoplay-policy=no-user-gesture-required",
+                *(["--autoplay-policy=no-user-gesture-required"] if autoplay else []),
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
                 "--disable-backgrounding-occluded-windows",
                 f"--window-size={window}", "--remote-debugging-address=127.0.0.1",
-                "--remote-debugging-port=0", f"--user-data-dir={self.profile}", *args, "about:blank"]
+                "--remote-debugging-port=0", f"--user-data-dir={self.profile}", *extra,
+                "about:blank"]
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
         self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL,

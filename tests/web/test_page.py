@@ -42,11 +42,12 @@ class HeadlessRunTest(unittest.TestCase):
         self.assertEqual(native("--snapshot-at", listed, "--snapshot-dir", snaps), 0)
         with PageRun(f"?headless&snapshot-at={listed}") as page:
             self.assertEqual(page.wait_for(ENDED, 180), "ended")
-            shots = page.evaluate("tarvel.snapshots")
+            taken = page.evaluate("tarvel.snapshotsDone()")
+            shots = {t: page.evaluate(f"tarvel.snapshotRgb({t})") for t in times}
         pictures = []
         for t in times:
-            self.assertIn(str(t), shots, f"no canvas read back at {t} ms")
-            got = base64.b64decode(shots[str(t)])
+            self.assertIn(str(t), taken, f"no snapshot at {t} ms")
+            got = base64.b64decode(shots[t])
             want = png_rgb(os.path.join(snaps, f"at-{t}.png"))
             self.assertEqual(len(got), len(want))
             if got != want:

@@ -122,7 +122,7 @@ class WholeFactorTest(unittest.TestCase):
     def test_forced_ratios(self):
         for ratio in ("1.25", "2", "3"):
             browser = cdp.Browser(window="1366,768",
-                                  args=[f"--force-device-scale-factor={ratio}"])
+                                  extra=[f"--force-device-scale-factor={ratio}"])
             try:
                 with ended_page(browser) as page:
                     self.assertEqual(page.evaluate("devicePixelRatio"), float(ratio))
@@ -148,7 +148,7 @@ class PhoneTest(unittest.TestCase):
     height in landscape, by the sharp fill; not taken for full screen."""
 
     def test_portrait_and_landscape(self):
-        browser = cdp.Browser(window="390,844", args=["--force-device-scale-factor=3"])
+        browser = cdp.Browser(window="390,844", extra=["--force-device-scale-factor=3"])
         try:
             with ended_page(browser, f"?headless&snapshot-at={SHOW_AT}") as page:
                 page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
