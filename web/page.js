@@ -308,8 +308,12 @@
   function start() {
     if (running || !wasmModule) return;
     running = true;
+    // The focus goes from the overlay (or the ended screen's button) to the stage: Tab goes on
+    // to the bar's controls from there, not from where the hidden overlay was.
+    var hadFocus = overlay.contains(document.activeElement) || ended.contains(document.activeElement);
     overlay.hidden = true;
     ended.hidden = true;
+    if (hadFocus) TarvelScreen.stage.focus({ preventScroll: true });
     textScreen.hidden = true;
     textScreen.textContent = "";
     TarvelScreen.show(true);

@@ -60,6 +60,18 @@ function toBitmap(small) {
 // dropped, so no show time is spent past the moments asked for.
 var STOP = { stop: true };
 
+var rgba = new Uint8Array(640 * 480 * 4);
+function toRgba(indices, palette) {
+  for (var i = 0, o = 0; i < indices.length; ++i, o += 4) {
+    var c = 4 * (indices[i] & 15);
+    rgba[o] = palette[c];
+    rgba[o + 1] = palette[c + 1];
+    rgba[o + 2] = palette[c + 2];
+    rgba[o + 3] = 255;
+  }
+  return rgba;
+}
+
 var channel = new MessageChannel();
 var turns = [];
 channel.port1.onmessage = function () { var f = turns.shift(); if (f) f(); };
@@ -92,8 +104,9 @@ var hooks = {
     }
   },
   nextFrame: function (wake) { setTimeout(function () { guarded(wake); }, 16); },
-  snapshot: function (showMs, rgba) {
-    var small = downscale(rgba);
+  // The picture as palette indices and the 16 colours (4 bytes each, red, green, blue first).
+  snapshot: function (showMs, indices, palette) {
+    var small = downscale(toRgba(indices, palette));
     if (job.previous !== null && equal(small, job.previous)) {
       postMessage({ id: job.id, ms: showMs, image: null });
     } else {

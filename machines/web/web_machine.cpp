@@ -241,7 +241,7 @@ void WebMachine::Wait(std::uint64_t begin_ms, std::uint64_t end_ms) {
   }
   // Lateness in wall time past the deadline, whatever the speed.
   tarvel_wait_ended(static_cast<double>(end_ms), WallMs(now),
-                    static_cast<double>(now - deadline) / 1e6);
+                    static_cast<double>(ShowClock(now) - pacer_.DeadlineOf(end_ms)) / 1e6);
 }
 
 void WebMachine::TakeControls(Nanos now) {

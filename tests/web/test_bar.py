@@ -42,7 +42,9 @@ def reported_show(query="", width=1366, height=768, touch=False, before_load=Non
             page.call("Page.reload")
             assert page.wait_for("!window.beforeReload && document.readyState === 'complete'", 30)
         assert page.wait_for("window.tarvel && tarvel.state === 'ready'", 60), "no page"
-        page.evaluate("document.getElementById('overlay').hidden = true")
+        # As the start does: the overlay goes and the focus to the stage.
+        page.evaluate("document.getElementById('overlay').hidden = true;"
+                      " document.getElementById('stage').focus()")
         page.evaluate(f"TarvelPlayer.setChapters({json.dumps(TABLE)}), 0")
         state = dict(running=True, lengthMs=LENGTH, showMs=70000, chapter=4, paused=False,
                      speed=1, volume=80, muted=False)
@@ -163,8 +165,10 @@ class ControlsTest(unittest.TestCase):
             # Full screen, the button that was in the corner.
             click_on(page, "#fullscreen")
             self.assertTrue(page.wait_for("!!document.fullscreenElement", 3))
-            self.assertIn("Leave", page.evaluate(
-                "document.getElementById('fullscreen').getAttribute('aria-label')"))
+            # The button follows at the change's event, which comes after the element.
+            self.assertTrue(page.wait_for(
+                "document.getElementById('fullscreen').getAttribute('aria-label')"
+                ".startsWith('Leave')", 3))
             click_on(page, "#fullscreen")
             self.assertTrue(page.wait_for("!document.fullscreenElement", 3))
             self.assertEqual(requests(page), [])
