@@ -126,10 +126,12 @@ var TarvelBar = (function () {
   }
   function show() {
     if (!P.state.running) return;
+    var was = bar.classList.contains("shown");
     bar.classList.add("shown");
     stage.classList.remove("still");
     clearTimeout(hideTimer);
     hideTimer = setTimeout(hide, HIDE_AFTER_MS);
+    if (!was) render(P.state);  // the timeline as it stands now
   }
 
   // The bar lies over the bottom of the picture, wherever the picture is placed.
@@ -157,7 +159,7 @@ var TarvelBar = (function () {
 
   // ---- what the show reports ----
   var dragging = false;
-  var shownSecond = -1, shownLength = -1, shownChapters = null;
+  var shownSecond = -1, shownLength = -1, shownChapters = null, shownPermille = -1;
 
   var shownKey = "";
   function render(state) {
@@ -175,9 +177,15 @@ var TarvelBar = (function () {
       drawChapters(length);
       shownKey = "";
     }
-    if (!dragging) {
+    // The timeline moves only while it is seen, and in steps of a thousandth of it (a pixel or
+    // so): a style changed at every animation frame costs the page a layout at each.
+    if (!dragging && bar.classList.contains("shown")) {
       var second = Math.floor(state.showMs / 1000);
-      played.style.width = (100 * Math.min(state.showMs, length)) / length + "%";
+      var permille = Math.round((1000 * Math.min(state.showMs, length)) / length);
+      if (permille !== shownPermille) {
+        shownPermille = permille;
+        played.style.width = permille / 10 + "%";
+      }
       if (second !== shownSecond || length !== shownLength) {
         shownSecond = second;
         seek.max = String(length);
@@ -189,8 +197,8 @@ var TarvelBar = (function () {
     if (length !== shownLength) total.textContent = clock(state.lengthMs);
     shownLength = length;
     // The rest changes seldom: only then is it drawn again.
-    var key = [state.paused, state.chapter, state.speed, state.volume, state.muted, state.help,
-               P.helpLines === helpShown].join();
+    var key = (state.paused ? "p" : "") + state.chapter + "/" + state.speed + "/" + state.volume +
+              (state.muted ? "m" : "") + (state.help ? "h" : "") + (P.helpLines === helpShown);
     if (key === shownKey) return;
     shownKey = key;
     playButton.classList.toggle("paused", !!state.paused);
@@ -391,6 +399,7 @@ var TarvelBar = (function () {
     var ms = msAt(x);
     var length = Math.max(P.state.lengthMs, 1);
     played.style.width = (100 * ms) / length + "%";
+    shownPermille = -1;
     seek.value = String(ms);
     elapsed.textContent = clock(ms);
     showPreview(x);

@@ -39,10 +39,12 @@ var TarvelPlayer = (function () {
     for (var i = 0; i < listeners.length; ++i) listeners[i](state);
   }
 
-  function update(fields) {
+  // The state's fields from fields, but for the one named `besides`; the listeners told when
+  // one changed.
+  function update(fields, besides) {
     var any = false;
     for (var k in fields) {
-      if (state[k] !== fields[k]) {
+      if (k !== besides && state[k] !== fields[k]) {
         state[k] = fields[k];
         any = true;
       }
@@ -84,8 +86,7 @@ var TarvelPlayer = (function () {
     // The program's state at a frame, with the link's millisecond.
     report: function (fields) {
       linkMs = fields.linkMs;
-      delete fields.linkMs;
-      update(fields);
+      update(fields, "linkMs");
     },
     setChapters: function (list) {
       chapters.length = 0;
