@@ -28,12 +28,37 @@ void ShapedSound::NextSourceFrame(float frame[2]) {
   ++feed_at_;
 }
 
+void ShapedSound::SkipSource(std::uint64_t frames, bool direct) {
+  // Read between two frames, the sound goes on between the two after those skipped.
+  std::uint64_t moved_on = direct ? 0 : std::min<std::uint64_t>(frames, 2);
+  frames -= moved_on;
+  const std::size_t read_ahead =
+      static_cast<std::size_t>(std::min<std::uint64_t>(frames, feed_size_ - feed_at_));
+  feed_at_ += read_ahead;
+  frames -= read_ahead;
+  // Into the feed, used up from here on.
+  while (frames > 0) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kFeedFrames));
+    source_->Pull(feed_.data(), n);
+    frames -= n;
+  }
+  for (; moved_on > 0; --moved_on) {
+    before_[0] = after_[0];
+    before_[1] = after_[1];
+    NextSourceFrame(after_);
+  }
+}
+
 void ShapedSound::Pull(float* out, std::size_t frames) {
-  if (source_ == nullptr || paused_.load(std::memory_order_relaxed)) {
+  // Acquired with the end of the pause: the skip set before it.
+  if (source_ == nullptr || paused_.load(std::memory_order_acquire)) {
     std::fill(out, out + 2 * frames, 0.0f);
     return;
   }
   const double rate = rate_.load(std::memory_order_relaxed);
+  if (const std::uint64_t skip = skip_.exchange(0, std::memory_order_relaxed); skip != 0) {
+    SkipSource(skip, rate == 1.0 && feed_at_ == feed_size_);
+  }
   // Back at 1 once the frames read ahead are used up: from there the source plays as it comes.
   if (rate == 1.0 && feed_at_ == feed_size_) {
     source_->Pull(out, frames);

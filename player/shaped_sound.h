@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/runtime/audio.h"
@@ -22,7 +23,11 @@ class ShapedSound final : public AudioSource {
   // speed. At 1 the source's frames play as they come.
   void SetRate(double rate) { rate_.store(rate, std::memory_order_relaxed); }
   // Holds the sound where it is: silence, and the source is not pulled.
-  void SetPaused(bool paused) { paused_.store(paused, std::memory_order_relaxed); }
+  void SetPaused(bool paused) { paused_.store(paused, std::memory_order_release); }
+  // Skips the source's next frames (discarded at the next pull that plays, after those skipped
+  // before): show time that moved on while the sound held, which it must not lag behind. Set
+  // before the pause ends.
+  void Skip(std::uint64_t frames) { skip_.fetch_add(frames, std::memory_order_relaxed); }
 
   // frames of interleaved stereo at the rate asked for: pulled as they come at 1, else read
   // between the source's frames (linearly).
@@ -31,11 +36,15 @@ class ShapedSound final : public AudioSource {
  private:
   // The source's next frame, for the rate's reading.
   void NextSourceFrame(float frame[2]);
+  // Discards the source's next frames, those read ahead for the rate first; direct: the source
+  // plays as it comes (no reading between frames).
+  void SkipSource(std::uint64_t frames, bool direct);
 
   AudioSource* source_ = nullptr;
   std::atomic<float> gain_{1.0f};
   std::atomic<double> rate_{1.0};
   std::atomic<bool> paused_{false};
+  std::atomic<std::uint64_t> skip_{0};
   // The rate's reading, on the device's thread: frames pulled but not yet read past, and where
   // between the two frames the reading stands.
   std::vector<float> feed_;

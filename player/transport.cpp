@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/runtime/audio.h"
 #include "player/seek.h"
 
 namespace tarvel {
@@ -17,6 +18,15 @@ std::uint64_t RefreshStartUs(std::int64_t k) {
 std::int64_t RefreshOfUs(std::uint64_t show_us) {
   return static_cast<std::int64_t>(std::floor(static_cast<double>(show_us + 1) / kRefreshUs));
 }
+
+namespace {
+
+// The audio frame that show time show_us falls in.
+std::uint64_t AudioFrameOfUs(std::uint64_t show_us) {
+  return show_us * kAudioRate / 1'000'000;
+}
+
+}  // namespace
 
 Transport::Transport(Pacer& pacer, ShapedSound& sound, const TransportSetup& setup,
                      std::function<void()> before_seek)
@@ -45,6 +55,8 @@ void Transport::Resume(Nanos now) {
   if (!paused_) return;
   paused_ = false;
   pacer_.Postpone(now - paused_at_);
+  // A step is silent; from here the sound is where show time stands.
+  if (stepped_frames_ != 0) sound_.Skip(std::exchange(stepped_frames_, 0));
   sound_.SetPaused(false);
 }
 
@@ -68,9 +80,11 @@ bool Transport::Take(const Control& control, Nanos now) {
       // The next or the previous refresh's start: the screen then shows the refresh after or
       // before the one it showed. Forward stays in the wait under way (or ends it); back is a
       // seek.
-      const std::int64_t at = RefreshOfUs(pacer_.ShowTimeAt(paused_at_));
+      const std::uint64_t from_us = pacer_.ShowTimeAt(paused_at_);
+      const std::int64_t at = RefreshOfUs(from_us);
       if (control.amount > 0) {
         pacer_.MoveShowTime(paused_at_, RefreshStartUs(at + 1));
+        stepped_frames_ += AudioFrameOfUs(pacer_.ShowTimeAt(paused_at_)) - AudioFrameOfUs(from_us);
       } else if (setup_.show_length_ms != 0) {
         GoTo(RefreshStartUs(at - 1));
       }
@@ -144,6 +158,7 @@ void Transport::GoTo(std::uint64_t show_us) {
 void Transport::Jumped(Nanos now, std::uint64_t t_ms) {
   pacer_.Jump(now, t_ms);
   paused_at_ = now;
+  stepped_frames_ = 0;
   // A control's seek lands on its microsecond (a refresh's start), inside the wait at t_ms.
   if (going_to_us_ && *going_to_us_ / 1000 == t_ms && pacer_.anchored()) {
     pacer_.MoveShowTime(now, *going_to_us_);

@@ -82,6 +82,10 @@ class Transport {
   bool muted_;
   // The show time a seek is for, to the microsecond, until it arrives.
   std::optional<std::uint64_t> going_to_us_;
+  // The sound's frames that steps forward moved show time over while paused: the sound skips
+  // them as play goes on, to be where continuous play has it. A seek's replay places the music
+  // itself, so it drops them.
+  std::uint64_t stepped_frames_ = 0;
 };
 
 }  // namespace tarvel

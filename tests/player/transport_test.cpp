@@ -108,5 +108,48 @@ TEST(Transport, PauseHoldsTimeAndSoundAndTheVolumeIsItsGain) {
   EXPECT_EQ(out[0], 3.0f);
 }
 
+// Steps forward are silent, and the sound then goes on where continuous play has it at the show
+// time they went to: the source is skipped by the frames of show time stepped over, once, at the
+// resume, at any speed (the frames read ahead for the rate too). A step back is a seek, whose
+// replay places the music itself: the steps before it are not skipped again.
+TEST(Transport, AfterStepsTheSoundGoesOnAtTheirShowTime) {
+  // The first sound after a resume, paused after 1 s of wall time at speed, with forward steps
+  // and then a step back (a seek) or not.
+  const auto resumed = [](double speed, int forward, bool then_back) {
+    Fixture f;
+    Counting source;
+    f.sound.Attach(&source);
+    f.transport.Take({Action::kSetSpeed, static_cast<int>(speed * 100)}, 0);
+    std::vector<float> out(2 * 48000);
+    f.sound.Pull(out.data(), 48000);
+    f.transport.Take({Action::kPlayPause}, kSecond);
+    const std::size_t stood = source.next;
+    for (int i = 0; i < forward; ++i) {
+      f.transport.Take({Action::kStep, 1}, kSecond);
+      f.sound.Pull(out.data(), 100);
+      EXPECT_EQ(out[0], 0.0f) << "a step is silent";
+      EXPECT_EQ(out[199], 0.0f);
+    }
+    if (then_back) {
+      const std::optional<std::uint64_t> target = f.SeekOf({Action::kStep, -1}, 1000);
+      EXPECT_TRUE(target);
+      f.transport.Jumped(kSecond, target.value_or(0));
+    }
+    EXPECT_EQ(source.next, stood) << "the source stands while paused";
+    f.transport.Take({Action::kPlayPause}, 2 * kSecond);
+    f.sound.Pull(out.data(), 1);
+    return out[0];
+  };
+  EXPECT_EQ(resumed(1.0, 0, false), 48001.0f);
+  for (const double speed : {1.0, 2.0, 0.5}) {
+    SCOPED_TRACE(speed);
+    const float unstepped = resumed(speed, 0, false);
+    // A refresh is 800 frames; 90 of them are 1.5 s.
+    EXPECT_EQ(resumed(speed, 1, false) - unstepped, 800.0f);
+    EXPECT_EQ(resumed(speed, 90, false) - unstepped, 72000.0f);
+    EXPECT_EQ(resumed(speed, 5, true), unstepped);
+  }
+}
+
 }  // namespace
 }  // namespace tarvel
