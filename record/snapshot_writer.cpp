@@ -31,6 +31,7 @@ SnapshotWriter::SnapshotWriter(std::string dir, bool scene_ends,
     : dir_(std::move(dir)), scene_ends_(scene_ends), at_(std::move(at_times)) {
   std::sort(at_.begin(), at_.end());
   at_.erase(std::unique(at_.begin(), at_.end()), at_.end());
+  taken_.assign(at_.size(), false);
   if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
 }
 
@@ -41,11 +42,16 @@ void SnapshotWriter::OnEvent(std::uint64_t t_ms, std::string_view, std::string_v
 
 void SnapshotWriter::OnScreenSpan(std::uint64_t begin_ms, std::uint64_t end_ms, std::string_view) {
   end_ms_ = std::max(end_ms_, end_ms);
-  while (next_ < at_.size() && at_[next_] < begin_ms) missed_.push_back(at_[next_++]);
+  while (next_ < at_.size() && at_[next_] < begin_ms) ++next_;
   while (next_ < at_.size() && SpanCovers(begin_ms, end_ms, at_[next_])) {
     Write(AtSnapshotName(at_[next_]));
-    ++next_;
+    taken_[next_++] = true;
   }
+}
+
+void SnapshotWriter::OnSeek(std::uint64_t target_ms) {
+  next_ =
+      static_cast<std::size_t>(std::lower_bound(at_.begin(), at_.end(), target_ms) - at_.begin());
 }
 
 void SnapshotWriter::OnSceneEnd(int order, std::string_view scene) {
@@ -57,19 +63,18 @@ void SnapshotWriter::OnCloseGraph() {
 }
 
 void SnapshotWriter::OnFinish() {
-  missed_.insert(missed_.end(), at_.begin() + static_cast<std::ptrdiff_t>(next_), at_.end());
-  next_ = at_.size();
-  if (missed_.empty()) return;
-  // Not a failure: the show never came to these times.
+  // Not a failure: the show never came to these times (or a seek went past them).
   std::string times;
-  for (const std::uint64_t t : missed_) {
+  for (std::size_t i = 0; i < at_.size(); ++i) {
+    if (taken_[i]) continue;
     if (!times.empty()) times += ", ";
-    times += std::to_string(t);
+    times += std::to_string(at_[i]);
+    taken_[i] = true;  // said once
   }
+  if (times.empty()) return;
   std::fprintf(stderr, "tarvel: no snapshot at %s ms: the show ended at %llu ms\n", times.c_str(),
                static_cast<unsigned long long>(end_ms_));
   std::fflush(stderr);
-  missed_.clear();
 }
 
 void SnapshotWriter::Write(const std::string& name) {

@@ -28,7 +28,10 @@ class SnapshotWriter : public RunObserver {
   void OnScreenSpan(std::uint64_t begin_ms, std::uint64_t end_ms, std::string_view scene) override;
   void OnSceneEnd(int order, std::string_view scene) override;
   void OnCloseGraph() override;
-  // Says in one line which listed times the show never reached.
+  // The listed times from the target on are taken again as the show plays through them: the
+  // last pass's picture is the one left.
+  void OnSeek(std::uint64_t target_ms) override;
+  // Says in one line which listed times the show never played through.
   void OnFinish() override;
 
   // True when some snapshot could not be written (each said so in one line and left nothing),
@@ -41,9 +44,9 @@ class SnapshotWriter : public RunObserver {
   std::string dir_;
   bool scene_ends_;
   std::vector<std::uint64_t> at_;
-  std::size_t next_ = 0;
-  std::vector<std::uint64_t> missed_;  // listed times no wait covered
-  std::uint64_t end_ms_ = 0;           // the latest show time seen
+  std::vector<bool> taken_;   // for each listed time, whether a wait has covered it
+  std::size_t next_ = 0;      // the first listed time at or after the show time reported
+  std::uint64_t end_ms_ = 0;  // the latest show time seen
   bool failed_ = false;
 };
 

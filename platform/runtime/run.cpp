@@ -126,6 +126,7 @@ void Run::Restart(std::uint64_t t_ms) {
   if (end_ms_ != 0) t_ms = std::min(t_ms, end_ms_ - 1);
   // Where the viewer left, and for where: the lines after it are the run from there.
   Event("seek", std::to_string(t_ms));
+  for (auto& o : observers_) o->OnSeek(t_ms);
   show_time_ = 0;
   scene_ = "RunShow";
   std::erase_if(scheduled_, [](const Scheduled& s) { return s.typed; });

@@ -33,6 +33,9 @@ class RunObserver {
   virtual void OnSceneEnd(int /*order*/, std::string_view /*scene*/) {}
   // Graphics is about to close; the framebuffer still holds the last picture.
   virtual void OnCloseGraph() {}
+  // A seek: the run starts again and is reported from target_ms on, which may come before show
+  // times already reported (after the seek event).
+  virtual void OnSeek(std::uint64_t /*target_ms*/) {}
   // The run is over (any ending); flush files.
   virtual void OnFinish() {}
 };

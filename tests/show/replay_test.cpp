@@ -4,7 +4,9 @@
 // (PlayShow), with a machine that seeks from inside its waits as the window's controls do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,9 +17,11 @@
 #include "platform/runtime/machine.h"
 #include "platform/runtime/run.h"
 #include "player/seek.h"
+#include "record/snapshot_writer.h"
 #include "record/trace_writer.h"
 #include "show/run_show.h"
 #include "show/scene_table.h"
+#include "tests/music/music_fixtures.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 #include "tests/support/trace_reader.h"
@@ -78,7 +82,8 @@ struct Played {
 // The show, in the build folder (where the default music is), from start_ms to end_ms (0: none)
 // with the seeks and the keys, traced.
 Played Play(std::uint64_t start_ms, std::uint64_t end_ms = 0,
-            std::vector<SeekingMachine::Seek> seeks = {}, std::vector<ScheduledKey> keys = {}) {
+            std::vector<SeekingMachine::Seek> seeks = {}, std::vector<ScheduledKey> keys = {},
+            std::vector<std::unique_ptr<RunObserver>> others = {}) {
   const ScratchDir dir;
   const InDirectory in(TARVEL_BUILD_DIR);
   Played p;
@@ -90,6 +95,7 @@ Played Play(std::uint64_t start_ms, std::uint64_t end_ms = 0,
     Run run(std::move(machine), Console(console, false));
     RunRecorders recorders;
     recorders.observers.push_back(MakeTraceWriter(dir / "t.tsv"));
+    for (auto& o : others) recorders.observers.push_back(std::move(o));
     m.player = &ComposeRun(run, ProgramFiles{CountedRunner, {}}, std::move(recorders), keys);
     run.EndAt(end_ms);
     p.code = PlayShow(run, start_ms);
@@ -257,6 +263,61 @@ TEST_F(ReplayTest, ASeekRecordsItselfThenTheRunFromItsTarget) {
                         from_100000.begin() + static_cast<std::ptrdiff_t>(middle.size())));
   EXPECT_GE(p.trace[second].t, 120000u);
   EXPECT_EQ(Texts(p.trace, second + 1), WholeFrom(whole(), 25));
+}
+
+// Clears the folder's snapshots at each seek: what is left at the end was written after the last.
+class ClearAtSeeks : public RunObserver {
+ public:
+  explicit ClearAtSeeks(std::string dir) : dir_(std::move(dir)) {}
+  void OnEvent(std::uint64_t, std::string_view event, std::string_view, std::string_view) override {
+    if (event != "seek") return;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      std::filesystem::remove(entry.path());
+    }
+  }
+
+ private:
+  std::string dir_;
+};
+
+// Every listed time the show plays through is written, on each pass (the last one's file stays):
+// one a seek forward went past, reached after a seek back, and one already written before the
+// seek back. Only a time never played through is named at the end.
+TEST_F(ReplayTest, SnapshotsAreTakenAtEveryListedTimeEachPassPlaysThrough) {
+  const struct {
+    const char* what;
+    std::vector<SeekingMachine::Seek> seeks;
+    std::vector<std::string> written;  // after the last seek
+    std::string said;
+  } cases[] = {
+      {"forward past 33000, then back to 25",
+       {{30000, 100000}, {120000, 25}},
+       {"at-110000.png", "at-200000.png", "at-33000.png"},
+       ""},
+      {"back onto 110000 itself", {{120000, 110000}}, {"at-110000.png", "at-200000.png"}, ""},
+      {"forward past 33000 only",
+       {{30000, 100000}},
+       {"at-110000.png", "at-200000.png"},
+       "tarvel: no snapshot at 33000 ms: the show ended at 255725 ms\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScratchDir dir;
+    std::vector<std::unique_ptr<RunObserver>> others;
+    others.push_back(std::make_unique<ClearAtSeeks>(dir.path()));
+    others.push_back(std::make_unique<SnapshotWriter>(
+        dir.path(), false, std::vector<std::uint64_t>{33000, 110000, 200000}));
+    StderrCapture err;
+    const Played p = Play(0, 0, c.seeks, {}, std::move(others));
+    EXPECT_EQ(p.code, 0);
+    EXPECT_EQ(err.Take(), c.said);
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      written.push_back(entry.path().filename().string());
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, c.written);
+  }
 }
 
 }  // namespace
