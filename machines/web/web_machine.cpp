@@ -286,6 +286,11 @@ void WebMachine::Jumped(std::uint64_t t_ms) {
   if (!std::exchange(replayed_spans_, false)) screen_.StartOver();
   shown_serial_ = 0;
   if (pacer_.anchored()) first_wait_ = now - pacer_.WallSpan(t_ms);
+  // Every listed time that a pass plays through is taken, again after a seek back; the replay
+  // took none.
+  const auto& at = options_.snapshot_at;
+  next_snapshot_ =
+      static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), t_ms) - at.begin());
 }
 
 void WebMachine::TakeKeys(std::vector<TypedKey>& keys) {

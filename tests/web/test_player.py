@@ -155,6 +155,16 @@ class PlayerTest(unittest.TestCase):
         problem = differs(first, shown)
         self.assertIsNone(problem, f"the link ?t={link} {problem}")
 
+    def test_a_snapshot_time_played_through_again_after_a_seek_back_is_taken_again(self):
+        with PageRun("?snapshot-at=1500") as page:
+            start_live(page)
+            self.assertTrue(page.wait_for("!!tarvel.snapshots[1500]", 10))
+            page.evaluate("delete tarvel.snapshots[1500]")
+            act(page, "seekTo", 500)
+            self.assertTrue(page.wait_for("TarvelPlayer.state.showMs > 1700", 10))
+            self.assertTrue(page.evaluate("!!tarvel.snapshots[1500]"),
+                            "the second pass took no snapshot")
+
     def test_stop_show_is_the_shows_esc(self):
         with PageRun("") as page:
             start_live(page)
