@@ -152,7 +152,7 @@ var TarvelBar = (function () {
 
   var shownKey = "";
   function render(state) {
-    bar.hidden = !state.running;
+    if (bar.hidden !== !state.running) bar.hidden = !state.running;
     if (!state.running) {
       closeMenu();
       bar.classList.remove("shown");
