@@ -135,20 +135,9 @@ var TarvelBar = (function () {
   }
 
   // The bar lies over the bottom of the picture, wherever the picture is placed.
-  // The picture's box in CSS pixels: the canvas covers the stage, the picture lies in it where
-  // the placement (in the canvas's device pixels) put it.
-  function pictureBox() {
-    var c = canvas.getBoundingClientRect();
-    var p = TarvelScreen.placement();
-    if (!p || !canvas.width || p.w <= 0) return c;
-    var k = c.width / canvas.width;
-    return { left: c.left + p.x * k, right: c.left + (p.x + p.w) * k,
-             bottom: c.top + (p.y + p.h) * k };
-  }
-
   function place() {
     var s = stage.getBoundingClientRect();
-    var c = canvas.hidden ? s : pictureBox();
+    var c = canvas.hidden ? s : TarvelScreen.pictureBox();
     var left = Math.max(c.left, s.left), right = Math.min(c.right, s.right);
     var bottom = Math.min(c.bottom, s.bottom);
     bar.style.left = left - s.left + "px";
@@ -163,7 +152,7 @@ var TarvelBar = (function () {
 
   var shownKey = "";
   function render(state) {
-    bar.hidden = !state.running;
+    if (bar.hidden !== !state.running) bar.hidden = !state.running;
     if (!state.running) {
       closeMenu();
       bar.classList.remove("shown");

@@ -243,7 +243,7 @@
     audioClose: function () { TarvelSound.close(); },
     takeRequest: function () { return TarvelPlayer.takeRequest(); },
     playerBegin: function (list, help, lengthMs) { TarvelPlayer.begin(list, help, lengthMs); },
-    playerState: function (fields) { TarvelPlayer.report(fields); },
+    playerState: TarvelPlayer.report,
     ended: function (code) { finish(code); },
   };
 

@@ -39,12 +39,11 @@ var TarvelPlayer = (function () {
     for (var i = 0; i < listeners.length; ++i) listeners[i](state);
   }
 
-  // The state's fields from fields, but for the one named `besides`; the listeners told when
-  // one changed.
-  function update(fields, besides) {
+  // The state's fields from fields; the listeners told when one changed.
+  function update(fields) {
     var any = false;
     for (var k in fields) {
-      if (k !== besides && state[k] !== fields[k]) {
+      if (state[k] !== fields[k]) {
         state[k] = fields[k];
         any = true;
       }
@@ -83,10 +82,20 @@ var TarvelPlayer = (function () {
                chapter: 0, help: false });
       changed();
     },
-    // The program's state at a frame, with the link's millisecond.
-    report: function (fields) {
-      linkMs = fields.linkMs;
-      update(fields, "linkMs");
+    // The program's state at a frame, with the link's millisecond. Mostly only the show time
+    // has moved: that is looked at first, without an object of the fields.
+    report: function (showMs, paused, speed, volume, muted, chapter, help, link) {
+      linkMs = link;
+      var s = state;
+      if (s.paused === paused && s.speed === speed && s.volume === volume &&
+          s.muted === muted && s.chapter === chapter && s.help === help) {
+        if (s.showMs === showMs) return;
+        s.showMs = showMs;
+        changed();
+        return;
+      }
+      update({ showMs: showMs, paused: paused, speed: speed, volume: volume, muted: muted,
+               chapter: chapter, help: help });
     },
     setChapters: function (list) {
       chapters.length = 0;

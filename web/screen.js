@@ -13,12 +13,17 @@
 //     watch; the smooth step from a whole prescale keeps the edges crisp at those densities.
 //     The control bar lies over the bottom of the picture, so the fill takes no room off.
 // A picture pixel is a k x k block of device pixels only if the canvas's backing store maps
-// 1:1 onto them. CSS boxes at fractional device pixel ratios don't: Chromium truncates a CSS
-// length times the ratio to 1/64 px, so a canvas left at 769/3 px lands at 768.98 device
-// pixels and its edge columns blend. So the canvas covers the whole stage, its backing store
-// is the stage's exact size in device pixels (ResizeObserver's devicePixelContentBoxSize;
-// where a browser lacks it, the CSS size times the ratio, rounded) and the picture is drawn
-// into it at whole device pixels.
+// 1:1 onto them. CSS boxes at fractional device pixel ratios don't land on whole device pixels
+// by themselves: Chromium truncates a CSS length times the ratio to 1/64 px, so a canvas left at
+// 769/3 px lands at 768.98 device pixels and its edge columns blend. So the stage's exact size
+// in device pixels comes from ResizeObserver's devicePixelContentBoxSize, the canvas's backing
+// store is the picture's rectangle in them, and its CSS box starts a quarter of a device pixel
+// inside the rectangle and ends a tenth past it: whatever the truncation takes (under 0.05 of a
+// device pixel at 3x), its edges still snap to the rectangle's. Only the picture is a canvas, the
+// rest is the stage's black: a canvas the size of the stage cost the page's process most of a
+// point of a core more at real speed (bench/README.md). Where that box is missing or not to be
+// trusted (DevTools' emulated ratios), the canvas covers the stage, its backing store the CSS
+// size times the ratio, rounded, and the picture is drawn at its place in it.
 "use strict";
 
 var TarvelScreen = (function () {
@@ -35,8 +40,9 @@ var TarvelScreen = (function () {
   var prescaled = document.createElement("canvas");
   var prescaledCtx = prescaled.getContext("2d", { alpha: false });
   var program = null;  // the running program, whose placement decides
-  var devicePixels = null;  // [w, h] of the canvas in device pixels, from the observer
-  var placed = null;        // the latest placement, device pixels of the canvas
+  var devicePixels = null;  // [w, h] of the stage in device pixels, from the observer
+  var placed = null;        // the latest placement, device pixels of the stage
+  var origin = [0, 0];      // where the picture lies in the canvas
   var pageFill = false;     // the fill-the-page stand-in for full screen
   var watchers = [];        // onFullScreenChange's functions
   var placedWatchers = [];  // onPlaced's functions
@@ -73,10 +79,20 @@ var TarvelScreen = (function () {
     return !isPhone() && innerWidth === screen.width && innerHeight === screen.height;
   }
 
-  function canvasDevicePixels() {
+  function stageDevicePixels() {
     if (devicePixels) return devicePixels;
     var dpr = window.devicePixelRatio || 1;
-    return [Math.round(canvas.clientWidth * dpr), Math.round(canvas.clientHeight * dpr)];
+    return [Math.round(stage.clientWidth * dpr), Math.round(stage.clientHeight * dpr)];
+  }
+
+  // The canvas's CSS box over the rectangle of device pixels (x, y, w, h): see the top.
+  function cover(x, y, w, h) {
+    var dpr = window.devicePixelRatio || 1;
+    var style = canvas.style;
+    style.left = (x + 0.25) / dpr + "px";
+    style.top = (y + 0.25) / dpr + "px";
+    style.width = (w - 0.15) / dpr + "px";
+    style.height = (h - 0.15) / dpr + "px";
   }
 
   function layout() {
@@ -88,17 +104,23 @@ var TarvelScreen = (function () {
       wasFullScreen = full;
       watchers.forEach(function (f) { f(full); });
     }
-    var size = canvasDevicePixels();
+    var size = stageDevicePixels();
     if (size[0] <= 0 || size[1] <= 0) return;  // hidden
     var p = place(size[0], size[1], full || browserFullScreen() || isPhone());
-    if (canvas.width !== size[0] || canvas.height !== size[1]) {
-      canvas.width = size[0];  // cleared to black
-      canvas.height = size[1];
-    } else {
-      ctx.fillStyle = "#000";
-      ctx.fillRect(0, 0, size[0], size[1]);
-    }
     placed = p.w > 0 && p.h > 0 ? p : null;
+    // Without the observer's exact box the canvas covers the stage (see the top).
+    var exact = !!devicePixels && !!placed;
+    var box = exact ? p : { x: 0, y: 0, w: size[0], h: size[1] };
+    origin = exact ? [0, 0] : [p.x, p.y];
+    if (canvas.width !== box.w || canvas.height !== box.h) {
+      canvas.width = box.w;  // cleared to black
+      canvas.height = box.h;
+    } else if (!exact) {
+      ctx.fillStyle = "#000";
+      ctx.fillRect(0, 0, box.w, box.h);
+    }
+    if (exact) cover(p.x, p.y, p.w, p.h);
+    else canvas.style.left = canvas.style.top = canvas.style.width = canvas.style.height = "";
     if (placed && placed.linear) {
       prescaled.width = W * placed.prescale;
       prescaled.height = H * placed.prescale;
@@ -117,10 +139,10 @@ var TarvelScreen = (function () {
       prescaledCtx.drawImage(source, 0, 0, prescaled.width, prescaled.height);
       ctx.imageSmoothingEnabled = true;
       ctx.imageSmoothingQuality = "low";
-      ctx.drawImage(prescaled, p.x, p.y, p.w, p.h);
+      ctx.drawImage(prescaled, origin[0], origin[1], p.w, p.h);
     } else {
       ctx.imageSmoothingEnabled = false;
-      ctx.drawImage(source, p.x, p.y, p.w, p.h);
+      ctx.drawImage(source, origin[0], origin[1], p.w, p.h);
     }
   }
 
@@ -136,7 +158,7 @@ var TarvelScreen = (function () {
     var p = placed;
     var held = !p ? sourceCtx : p.linear ? prescaledCtx : ctx;
     var k = p ? p.prescale : 1;
-    var x0 = p && !p.linear ? p.x : 0, y0 = p && !p.linear ? p.y : 0;
+    var x0 = p && !p.linear ? origin[0] : 0, y0 = p && !p.linear ? origin[1] : 0;
     var data = held.getImageData(x0, y0, W * k, H * k).data;
     var rgb = new Uint8Array(W * H * 3);
     for (var y = 0, o = 0; y < H; ++y) {
@@ -148,6 +170,16 @@ var TarvelScreen = (function () {
       }
     }
     return rgb;
+  }
+
+  // The picture's box in the page's CSS pixels, where the placement put it on the stage.
+  function pictureBox() {
+    var s = stage.getBoundingClientRect();
+    var p = placed, size = stageDevicePixels();
+    if (!p || size[0] <= 0) return s;
+    var k = s.width / size[0];
+    return { left: s.left + p.x * k, right: s.left + (p.x + p.w) * k, top: s.top + p.y * k,
+             bottom: s.top + (p.y + p.h) * k };
   }
 
   function setProgram(p) {
@@ -204,9 +236,9 @@ var TarvelScreen = (function () {
       layout();
     });
     try {
-      observer.observe(canvas, { box: "device-pixel-content-box" });
+      observer.observe(stage, { box: "device-pixel-content-box" });
     } catch (e) {
-      observer.observe(canvas);
+      observer.observe(stage);
     }
   }
   addEventListener("resize", layout);
@@ -216,7 +248,7 @@ var TarvelScreen = (function () {
   return { layout: layout, put: put, read: read, setProgram: setProgram, show: show,
            toggleFullScreen: toggleFullScreen, isFullScreen: isFullScreen,
            onFullScreenChange: onFullScreenChange,
-           placement: function () { return placed; },
+           placement: function () { return placed; }, pictureBox: pictureBox,
            // f(placement) after every layout: what lies over the picture follows it.
            onPlaced: function (f) { placedWatchers.push(f); },
            stage: stage, canvas: canvas };

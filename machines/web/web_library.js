@@ -87,9 +87,9 @@ mergeInto(LibraryManager.library, {
     Module['playerChapters'] = [];
     Module['playerHelp'] = [];
   },
+  // At every animation frame: the fields as they are, no object made for them.
   tarvel_player_state: function(showMs, paused, speed, volume, muted, chapter, help, linkMs) {
-    Module['hooks'].playerState({ showMs: showMs, paused: paused != 0, speed: speed,
-                                  volume: volume, muted: muted != 0, chapter: chapter,
-                                  help: help != 0, linkMs: linkMs });
+    Module['hooks'].playerState(showMs, paused != 0, speed, volume, muted != 0, chapter,
+                                help != 0, linkMs);
   },
 });
