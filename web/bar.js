@@ -252,9 +252,8 @@ var TarvelBar = (function () {
     fullButton.classList.toggle("on", on);
     fullButton.setAttribute("aria-label", on ? "Leave full screen (F)" : "Full screen (F)");
     fullButton.title = on ? "Leave full screen (F or F11)" : "Full screen (F or F11)";
-    place();
   }
-  document.addEventListener("fullscreenchange", fullChanged);
+  // The screen tells of every change, the API's and its page-fill fallback's alike.
   TarvelScreen.onFullScreenChange(fullChanged);
 
   SPEEDS.forEach(function (s) {

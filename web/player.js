@@ -35,6 +35,11 @@ var TarvelPlayer = (function () {
     requests.push({ name: name, amount: amount || 0 });
   }
 
+  function setChapters(list) {
+    chapters.length = 0;
+    Array.prototype.push.apply(chapters, list);
+  }
+
   function changed() {
     for (var i = 0; i < listeners.length; ++i) listeners[i](state);
   }
@@ -75,8 +80,7 @@ var TarvelPlayer = (function () {
       requests.length = 0;
       helpLines.length = 0;
       Array.prototype.push.apply(helpLines, help);
-      chapters.length = 0;
-      Array.prototype.push.apply(chapters, list);
+      setChapters(list);
       linkMs = 0;
       update({ running: true, lengthMs: lengthMs, showMs: 0, paused: false, speed: 1,
                chapter: 0, help: false });
@@ -98,8 +102,7 @@ var TarvelPlayer = (function () {
                chapter: chapter, help: help });
     },
     setChapters: function (list) {
-      chapters.length = 0;
-      Array.prototype.push.apply(chapters, list);
+      setChapters(list);
       changed();
     },
     clear: function () { requests.length = 0; },

@@ -129,3 +129,22 @@ def start_live(page):
     assert page.evaluate("!document.getElementById('overlay').hidden"), "no start overlay"
     page.click(200, 200)
     assert page.wait_for("tarvel.state === 'running'", 10), "the click did not start the show"
+
+
+def complaints(page):
+    """What the console, the exceptions and the network said was wrong, as text."""
+    page.evaluate("0")  # collects the events so far
+    out = []
+    for e in page.events:
+        m, p = e.get("method"), e.get("params", {})
+        if m == "Runtime.exceptionThrown":
+            out.append("exception: " + p["exceptionDetails"].get("text", "") + " " +
+                       str(p["exceptionDetails"].get("exception", {}).get("description")))
+        elif m == "Runtime.consoleAPICalled" and p["type"] in ("warning", "error"):
+            out.append(p["type"] + ": " + " ".join(str(a.get("value", a.get("description")))
+                                                   for a in p["args"]))
+        elif m == "Log.entryAdded" and p["entry"]["level"] in ("warning", "error"):
+            out.append("log: " + p["entry"]["text"] + " " + p["entry"].get("url", ""))
+        elif m == "Network.responseReceived" and p["response"]["status"] >= 400:
+            out.append(f"{p['response']['status']}: {p['response']['url']}")
+    return out

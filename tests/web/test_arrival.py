@@ -16,7 +16,7 @@ import unittest
 import urllib.parse
 
 import cdp
-from page_fixture import ENDED, PageRun, native, png_rgb, start_live
+from page_fixture import ENDED, PageRun, complaints, native, png_rgb, start_live
 import page_fixture as fx
 
 READY = "window.tarvel && tarvel.state === 'ready'"
@@ -84,25 +84,6 @@ def visit(url, browser=None):
         yield page
     finally:
         browser.close_page(page)
-
-
-def complaints(page):
-    """What the console, the exceptions and the network said was wrong, as text."""
-    page.evaluate("0")  # collects the events so far
-    out = []
-    for e in page.events:
-        m, p = e.get("method"), e.get("params", {})
-        if m == "Runtime.exceptionThrown":
-            out.append("exception: " + p["exceptionDetails"].get("text", "") + " " +
-                       str(p["exceptionDetails"].get("exception", {}).get("description")))
-        elif m == "Runtime.consoleAPICalled" and p["type"] in ("warning", "error"):
-            out.append(p["type"] + ": " + " ".join(str(a.get("value", a.get("description")))
-                                                   for a in p["args"]))
-        elif m == "Log.entryAdded" and p["entry"]["level"] in ("warning", "error"):
-            out.append("log: " + p["entry"]["text"] + " " + p["entry"].get("url", ""))
-        elif m == "Network.responseReceived" and p["response"]["status"] >= 400:
-            out.append(f"{p['response']['status']}: {p['response']['url']}")
-    return out
 
 
 def exceptions(page):
@@ -398,7 +379,7 @@ class SmallThingsTest(unittest.TestCase):
                 ended = [page.evaluate(f"{CONTRAST}('{s}')") for s in ("#again",)]
         finally:
             folder.stop()
-        # The sound's ScriptProcessorNode warns of its deprecation until it gives way.
+        # The sound's ScriptProcessorNode warns of its deprecation: kept (README, the sound).
         self.assertEqual([c for c in said if "ScriptProcessorNode" not in c], [])
         self.assertTrue(head["description"] and head["ogDescription"] and head["title"], head)
         self.assertEqual(pngs, [[32, 32], [640, 480]])

@@ -4,28 +4,12 @@ real speed, then a seek to each chapter; nothing on the console but what the sho
 import time
 import unittest
 
-from page_fixture import PageRun, start_live
+from page_fixture import PageRun, complaints, start_live
 
 
 # The page keeps the ScriptProcessorNode and the browser's one line about it: an AudioWorklet
 # plays as well but costs the page's process some 3 % of a core more (bench/README.md).
-KEPT = ("The ScriptProcessorNode is deprecated.",)
-
-
-def console_problems(events):
-    """The warnings, errors and uncaught exceptions among a page's DevTools events, but for the
-    line the page keeps knowingly."""
-    found = []
-    for e in events:
-        method, params = e.get("method"), e.get("params", {})
-        if method == "Runtime.consoleAPICalled" and params.get("type") in ("warning", "error"):
-            found.append(" ".join(str(a.get("value", a.get("description", "")))
-                                  for a in params.get("args", [])))
-        elif method == "Runtime.exceptionThrown":
-            found.append(params["exceptionDetails"].get("text", "exception"))
-        elif method == "Log.entryAdded" and params["entry"].get("level") in ("warning", "error"):
-            found.append(params["entry"].get("text", ""))
-    return [line for line in found if not line.startswith(KEPT)]
+KEPT = "The ScriptProcessorNode is deprecated."
 
 
 class VisitTest(unittest.TestCase):
@@ -47,4 +31,4 @@ class VisitTest(unittest.TestCase):
                                        poll=0.05)
                 self.assertTrue(landed, f"the seek to {start} ms did not land")
             self.assertEqual(page.evaluate("tarvel.state"), "running")
-            self.assertEqual(console_problems(page.events), [])
+            self.assertEqual([c for c in complaints(page) if KEPT not in c], [])
