@@ -110,8 +110,15 @@ def png_rgb(path):
 class PageRun:
     """One page of the show, closed when done."""
 
-    def __init__(self, query):
-        self.page = browser.open(server.url(query))
+    def __init__(self, query, before_load=None):
+        """before_load: a script that runs before the page's own."""
+        if before_load is None:
+            self.page = browser.open(server.url(query))
+            return
+        self.page = browser.open("about:blank")
+        self.page.call("Page.enable")
+        self.page.call("Page.addScriptToEvaluateOnNewDocument", source=before_load)
+        self.page.call("Page.navigate", url=server.url(query))
 
     def __enter__(self):
         return self.page

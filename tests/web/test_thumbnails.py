@@ -110,7 +110,15 @@ class ThumbnailTest(unittest.TestCase):
     def test_the_pages_run_is_untouched_while_thumbnails_render(self):
         self.assertEqual(native("--trace", "alongside.tsv"), 0)
         expected = read_trace(fx.work_path("alongside.tsv"))
-        with PageRun("?headless&trace") as page:
+        # The run starts once the thumbnails' workers are warm (its tune is held back until a
+        # first thumbnail came): a cold start of theirs may take longer than the whole run.
+        hold = ("(function () { var fetched = window.fetch; window.fetch = function (u) {"
+                " var r = fetched.apply(this, arguments);"
+                " if (String(u).indexOf('msx2.s3m') < 0) return r;"
+                " return new Promise(function (ok) {"
+                " addEventListener('DOMContentLoaded', function () {"
+                " TarvelThumbnails.request(1000).then(function () { ok(r); }); }); }); }; })();")
+        with PageRun("?headless&trace", before_load=hold) as page:
             self.assertTrue(page.wait_for("window.tarvel && tarvel.state === 'running'", 60, 0.01))
             page.evaluate("""(function () {
               window.thumbs = 0;
